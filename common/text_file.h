@@ -1,0 +1,71 @@
+// The shared file operations of every program: opening for reading, opening
+// for appending, line read and line write, with the byte rules of the
+// system's CR LF text files. Each operation either does its job or hands the
+// failure to the program's failure ending (trap.h); none returns an error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/file.h"
+
+/// The longest line that line read holds whole; a longer one is a failure.
+constexpr std::size_t longest_line = 32767;
+
+/// Every file goes through a buffer of this many bytes.
+constexpr std::size_t block_size = 512;
+
+/// The byte that ends a file's text.
+constexpr unsigned char ctrl_z = 0x1A;
+
+/// A file opened for reading, with the line being read.
+struct TextInput {
+    const char* name;
+    platform::FileHandle handle;
+    unsigned char block[block_size];
+    std::size_t next;       ///< first unread byte of `block`
+    std::size_t filled;     ///< bytes held in `block`
+    bool text_ended;        ///< a Ctrl-Z or the end of the file has been met
+    bool lf_may_follow_cr;  ///< the last line ended with a CR: an LF next is its partner
+    std::size_t length;
+    char line[longest_line];
+};
+
+/// A file opened for appending, with its output buffer.
+struct TextOutput {
+    const char* name;
+    platform::FileHandle handle;
+    std::uint64_t appending_position;
+    bool cut_at_first_write;  ///< bytes after a Ctrl-Z wait to be dropped by the first line
+    bool broken;              ///< a write failed: what the buffer held is lost
+    std::size_t used;
+    unsigned char block[block_size];
+};
+
+/// Opens an existing file for reading, at its first byte.
+TextInput& open_for_reading(const char* name);
+
+/// Opens a file for appending, creating it with no bytes when absent, at
+/// the appending position: the first Ctrl-Z within the last 128 bytes, or
+/// the end of the file.
+TextOutput& open_for_appending(const char* name);
+
+/// The next text line, without its line end. The view stays valid until the
+/// next line read from the same file. Reading past the end of the text fails.
+std::string_view read_line(TextInput& input);
+
+/// Appends the line's bytes as they are, then CR LF.
+void write_line(TextOutput& output, std::string_view line);
+
+/// Appends one line made of `first` directly followed by `second`, then CR LF.
+void write_line(TextOutput& output, std::string_view first, std::string_view second);
+
+/// Writes out every open file's buffer and closes every open file. A buffer
+/// that cannot be written out gets one line on standard output naming the
+/// file and the cause; the other files are still closed.
+void close_all_files();
+
+/// Where the appending position lies in the last bytes of a file: the offset
+/// of the first Ctrl-Z in `tail`, or its length when it holds none.
+std::size_t appending_offset_in_tail(const unsigned char* tail, std::size_t length);

@@ -1,0 +1,71 @@
+// The host's file system, as the programs need it: open, seek, read, write,
+// truncate and close whole files by name. One interface; file_posix.cpp and
+// file_win32.cpp implement it, and test builds may put another in front.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+/// Why a file-system call did not do its job, in the terms of a DOS system.
+enum class FileError {
+    none,
+    not_found,      ///< no such file or directory
+    access_denied,  ///< refused: permissions, the read-only mark, a directory
+    not_regular,    ///< a device, pipe or directory where a file was wanted
+    disk_full,      ///< no room left, or the file-size limit reached
+    device_fault,   ///< the medium or device failed
+    bad_name,       ///< a name the file system refuses
+    no_handles,     ///< no free file handle
+    other,
+};
+
+/// Short text of a reason, for notices and error messages.
+const char* describe(FileError error);
+
+/// An open file: a descriptor on POSIX hosts, a HANDLE on Win32.
+using FileHandle = std::intptr_t;
+constexpr FileHandle no_file = -1;
+
+/// The file operations of the host. Every call reports FileError::none or
+/// why it failed; none of them ends the program.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    /// Opens an existing regular file for reading only, without sharing or
+    /// locking requests. Devices, pipes and directories are refused.
+    virtual FileError open_for_reading(const char* name, FileHandle& file) = 0;
+
+    /// Opens a file for reading and writing, creating it empty when absent.
+    /// A file with the read-only mark is refused, whoever runs the program.
+    virtual FileError open_for_update(const char* name, FileHandle& file) = 0;
+
+    /// Moves to the end and tells the file's size there.
+    virtual FileError seek_to_end(FileHandle file, std::uint64_t& size) = 0;
+
+    /// Moves to an offset from the start.
+    virtual FileError seek(FileHandle file, std::uint64_t offset) = 0;
+
+    /// Reads up to `wanted` bytes; `got` is 0 at the end of the file.
+    virtual FileError read(FileHandle file, void* bytes, std::size_t wanted, std::size_t& got) = 0;
+
+    /// Writes all `count` bytes or fails; `written` tells how many reached the file.
+    virtual FileError write(FileHandle file, const void* bytes, std::size_t count, std::size_t& written) = 0;
+
+    /// Cuts the file at `size` bytes; the position does not move.
+    virtual FileError truncate(FileHandle file, std::uint64_t size) = 0;
+
+    /// Closes the file.
+    virtual FileError close(FileHandle file) = 0;
+};
+
+/// The file system that the program works on: the host's own, or in test
+/// builds one that wraps it.
+FileSystem& file_system();
+
+/// The host's own file system.
+FileSystem& host_file_system();
+
+}  // namespace platform

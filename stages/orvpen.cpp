@@ -1,0 +1,30 @@
+// orvpen2 and orvpen5: append one of the caller's signature files to the
+// work file. The file is the signature directory (line 1 of the configuration
+// file), "\", the user name (line 2 of the drop file) and SIGNATURE_EXTENSION:
+// ".ans" for orvpen2, nothing for orvpen5.
+//
+// The user name comes from outside; it must name a file in the signature
+// directory and nothing else, or the stage finds no signature.
+#include "common/names.h"
+#include "common/text_file.h"
+#include "common/trap.h"
+
+int main() {
+    arm_error_trap();
+
+    TextOutput& work = open_for_appending("i.msg");
+
+    TextInput& drop = open_for_reading("chain.txt");
+    read_line(drop);
+    std::string_view user_name = read_line(drop);
+
+    TextInput& config = open_for_reading("orvand.cfg");
+    std::string_view signature_directory = read_line(config);
+
+    if (!is_plain_file_name(user_name)) fail("chain.txt", "user name is no plain file name");
+    static FileName signature_name;
+    join_name(signature_name, {signature_directory, "\\", user_name, SIGNATURE_EXTENSION});
+    TextInput& signature = open_for_reading(signature_name.text);
+
+    for (;;) write_line(work, read_line(signature));
+}
