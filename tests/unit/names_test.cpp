@@ -1,0 +1,36 @@
+// The names a stage builds: joining, and which user names are plain file names.
+#include <gtest/gtest.h>
+
+#include "common/names.h"
+
+namespace {
+
+TEST(PlainFileName, AcceptsOneNameInADirectoryOnly) {
+    struct Case {
+        std::string_view name;
+        bool plain;
+    } cases[] = {
+        {"Bob", true},
+        {"Ada Lovell", true},
+        {"  trailing blanks  ", true},
+        {"name.with.dots", true},
+        {"...", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"..\\orvand.cfg", false},
+        {"../../etc/passwd", false},
+        {"sub/dir", false},
+        {"C:CONFIG", false},
+        {"a\\b", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(is_plain_file_name(c.name), c.plain) << c.name;
+}
+
+TEST(JoinName, PutsThePartsTogetherUnchanged) {
+    static FileName name;
+    EXPECT_STREQ(join_name(name, {"C:\\SIGS\\", "\\", "Bob ", ".ans"}), "C:\\SIGS\\\\Bob .ans");
+    EXPECT_STREQ(join_name(name, {"", "\\", "x"}), "\\x");
+}
+
+}  // namespace

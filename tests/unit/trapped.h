@@ -1,0 +1,28 @@
+// Runs shared file operations in a test: a failure, which would end a
+// program, comes back to the test as an exception naming what failed.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/text_file.h"
+#include "common/trap.h"
+
+struct Trapped {
+    std::string what;
+    std::string cause;
+};
+
+/// Runs `steps` with a failure ending that throws Trapped, then closes every
+/// file the steps opened. Returns the failure, or an empty cause when none.
+inline Trapped run_trapped(const std::function<void()>& steps) {
+    set_failure_ending([](const Failure& failure) { throw Trapped{failure.what, failure.cause}; });
+    Trapped result;
+    try {
+        steps();
+    } catch (const Trapped& failure) {
+        result = failure;
+    }
+    close_all_files();
+    return result;
+}
