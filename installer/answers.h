@@ -1,0 +1,24 @@
+// Answer reading and the yes/no test: how the installer asks a question and
+// when an answer means no.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+/// The longest line that the operator can type as an answer.
+constexpr std::size_t longest_answer = 255;
+
+/// The answer in a typed line: leading blanks skipped; then either the text
+/// between a double quote and the next one (or the line's end), followed by
+/// nothing but blanks, or the rest of the line without trailing blanks and
+/// without a comma. Nothing when the line breaks these rules.
+std::optional<std::string> answer_in(std::string_view typed);
+
+/// True when the answer, with a to z made capitals, is exactly "N" or "NO".
+bool means_no(std::string_view answer);
+
+/// Prints `prompt`, reads a typed line and takes the answer from it. A line
+/// that is refused gets "Redo from start" and the same prompt again.
+std::string ask(std::string_view prompt);

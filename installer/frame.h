@@ -1,0 +1,18 @@
+// The frame of the installer's run: taking over the console, running a
+// command through the command interpreter, and the three ways to end.
+#pragma once
+
+#include <string>
+
+/// Takes over the console and puts the installer's error ending in place
+/// for every failure, and the break ending for the break key.
+void start_installer();
+
+/// Has the command interpreter run `command` and waits for it; its outcome
+/// is not examined. A command longer than the interpreter takes, or an
+/// interpreter that cannot be started, ends the installer with an error.
+void run_command(const std::string& command);
+
+/// The normal and the early end: every file closed with what it holds,
+/// the terminal given back, exit status 0.
+[[noreturn]] void end_installer();

@@ -1,0 +1,27 @@
+// The DOS command interpreter, as the installer uses it: one command line
+// at a time, run to its end. One interface; command_posix.cpp and
+// command_win32.cpp implement it.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+/// The longest command that the interpreter takes after "/C ".
+constexpr std::size_t longest_command = 124;
+
+/// How a command run went, as far as the caller may know: whether the
+/// interpreter could be started. The command's own outcome is never told.
+struct CommandRun {
+    bool started = false;
+    std::string why_not;  ///< the interpreter and the reason, when not started
+};
+
+/// Starts the interpreter that COMSPEC names with "/C" and `command`, and
+/// waits until it has ended. Without COMSPEC: "\COMMAND.COM" on Win32; on
+/// POSIX hosts the stand-in interpreter `doscmd` beside this program.
+/// The interpreter prints on the console wherever the cursor stands.
+CommandRun run_command_line(const std::string& command);
+
+}  // namespace platform

@@ -1,0 +1,52 @@
+// The line editing of a typed answer, the same on every host: which key does
+// what to the line and its cursor. The console back ends decode the host's
+// keys into these and draw the line again from where it changed.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace platform {
+
+/// The keys that line editing knows.
+enum class Key {
+    character,   ///< a byte to insert at the cursor
+    enter,       ///< ends the line
+    left,
+    right,
+    home,
+    end,
+    backspace,   ///< removes the character before the cursor
+    erase,       ///< Delete: removes the character at the cursor
+    clear,       ///< Escape: empties the line
+    break_key,   ///< Ctrl-C: ends the program at once
+    ignored,     ///< any other key
+};
+
+struct KeyPress {
+    Key key;
+    char byte = 0;  ///< for Key::character
+};
+
+/// A line being typed: its text, the cursor (0 to the length) and its limit.
+struct TypedLine {
+    std::string text;
+    std::size_t cursor = 0;
+    std::size_t longest = 255;
+};
+
+/// What one key did to the line.
+struct Edit {
+    bool refused = false;        ///< the key was refused: beep
+    bool finished = false;       ///< Enter: the line is complete
+    bool broken = false;         ///< the break key
+    bool changed = false;        ///< the text changed from `changed_from` on
+    std::size_t changed_from = 0;
+    std::size_t old_length = 0;  ///< the length before the key
+    std::size_t old_cursor = 0;  ///< the cursor before the key
+};
+
+/// Applies one key to the line.
+Edit apply_key(TypedLine& line, KeyPress press);
+
+}  // namespace platform
