@@ -46,6 +46,13 @@ public:
         HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, no_locking, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return from_last_error();
+        // Some hosts (Wine run by root) open a read-only file for writing all
+        // the same; the mark must hold whoever runs the program.
+        BY_HANDLE_FILE_INFORMATION info;
+        if (GetFileInformationByHandle(h, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)) {
+            CloseHandle(h);
+            return FileError::access_denied;
+        }
         file = reinterpret_cast<FileHandle>(h);
         return FileError::none;
     }

@@ -183,14 +183,17 @@ static std::string env_or(const char* name, const std::string& fallback) {
     return value && *value ? value : fallback;
 }
 
-bool testing_win32_build() { return env_or("ORV_EXE_SUFFIX", "") == ".exe"; }
+bool testing_win32_build() { return env_or("ORV_TEST_HOST", "") == "win32"; }
+
+std::string win32_bin_dir() { return env_or("ORV_WIN32_BIN_DIR", ORV_WIN32_BIN_DIR); }
+
+std::vector<std::string> wine_environment() {
+    return {"WINEPREFIX=" + env_or("WINEPREFIX", ORV_WINEPREFIX), "WINEDEBUG=-all"};
+}
 
 std::vector<std::string> program_command(const std::string& name) {
-    std::vector<std::string> command;
-    std::string runner = env_or("ORV_RUNNER", "");
-    if (!runner.empty()) command.push_back(runner);
-    command.push_back(env_or("ORV_BIN_DIR", ORV_NATIVE_BIN_DIR) + "/" + name + env_or("ORV_EXE_SUFFIX", ""));
-    return command;
+    if (testing_win32_build()) return {"wine", win32_bin_dir() + "/" + name + ".exe"};
+    return {std::string(ORV_NATIVE_BIN_DIR) + "/" + name};
 }
 
 RunResult run_program(const std::string& name, const std::string& dir, const std::vector<std::string>& args,
@@ -199,6 +202,10 @@ RunResult run_program(const std::string& name, const std::string& dir, const std
     argv.insert(argv.end(), args.begin(), args.end());
     RunOptions with_dir = options;
     with_dir.dir = dir;
+    if (testing_win32_build()) {
+        std::vector<std::string> wine = wine_environment();
+        with_dir.environment.insert(with_dir.environment.begin(), wine.begin(), wine.end());
+    }
     return run(argv, with_dir);
 }
 

@@ -1,10 +1,8 @@
 // Test harness shared by every test: scoped temporary directories, whole-file
-// reads and writes, and running a real program in a directory. The programs
-// under test are found through the environment, so the same table runs the
-// native build or the Win32 .exe files under Wine:
-//   ORV_BIN_DIR     folder of the programs (default: the native build's bin/)
-//   ORV_EXE_SUFFIX  ".exe" for the Win32 build
-//   ORV_RUNNER      a program to start them with, such as "wine"
+// reads and writes, and running a real program in a directory. The same
+// tables run the native build, or with ORV_TEST_HOST=win32 in the
+// environment the Win32 .exe files under Wine (with WINEDEBUG=-all and the
+// build's own Wine prefix).
 #pragma once
 
 #include <map>
@@ -59,8 +57,14 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options);
 /// True when the programs under test are the Win32 build.
 bool testing_win32_build();
 
-/// The command that starts program `name` of the build under test,
-/// with ORV_RUNNER in front when set.
+/// The folder of the Win32 build's programs; empty when none was given.
+std::string win32_bin_dir();
+
+/// The environment entries that every Wine start needs (WINEPREFIX, WINEDEBUG).
+std::vector<std::string> wine_environment();
+
+/// The command that starts program `name` of the build under test, with
+/// "wine" in front for the Win32 build.
 std::vector<std::string> program_command(const std::string& name);
 
 /// Runs program `name` of the build under test with `args` in `dir`.

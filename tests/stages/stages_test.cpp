@@ -1,0 +1,297 @@
+// The six stages as black boxes: files in, then the bytes of every file,
+// the exit status and the silence of both output streams.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+using harness::TempDir;
+using harness::visible;
+
+namespace {
+
+const std::string Z(1, '\x1a');
+const std::string header = "\x01N---\x01R\x01HORVD v1.1 \x01N\x01R* \x01N\x01R\x01h";
+
+// A file of the stage directory: its bytes, or nullopt for "absent".
+using Files = std::map<std::string, std::optional<std::string>>;
+const std::nullopt_t absent = std::nullopt;
+
+// The stage directory of a normal message: configuration, drop file, the
+// caller Bob's two signatures, a message and a tagline file.
+const Files usual = {
+    {"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
+    {"chain.txt", "1\r\nBob\r\nmore lines\r\n"},
+    {"sigs/Bob.ans", "\x01" "CBob's colour sig\r\n"},
+    {"sigs/Bob", "Bob, plain\r\n"},
+    {"input.msg", "Hello\r\nWorld\r\n"},
+};
+
+Files with(Files files, const Files& changes) {
+    for (const auto& [name, bytes] : changes) files[name] = bytes;
+    return files;
+}
+
+struct StageCase {
+    const char* title;
+    std::vector<const char*> programs;  // run one after another
+    Files before;
+    Files changed;          // files that differ afterwards; all others stay
+    bool posix_only = false;  // needs a POSIX feature (a FIFO, a device link)
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const StageCase& c, std::ostream* out) { *out << c.title; }
+
+std::string sample_message() {
+    std::string text;
+    for (int i = 1; i <= 40; ++i) text += "Line " + std::to_string(i) + " of a message that spans several blocks.\r\n";
+    return text;
+}
+
+const std::vector<StageCase>& cases() {
+    static const std::vector<StageCase> table = {
+        // The message copy stage.
+        {"orvcopy appends the message", {"orvcopy"}, usual, {{"i.msg", "Hello\r\nWorld\r\n"}}},
+        {"orvcopy without a message makes no work file", {"orvcopy"}, with(usual, {{"input.msg", absent}}), {}},
+        {"orvcopy without a message leaves the work file", {"orvcopy"},
+         with(usual, {{"input.msg", absent}, {"i.msg", "old\r\n"}}), {}},
+        {"orvcopy of an empty message makes an empty work file", {"orvcopy"}, with(usual, {{"input.msg", ""}}),
+         {{"i.msg", ""}}},
+        {"orvcopy ends a last line", {"orvcopy"}, with(usual, {{"input.msg", "Hello\r\nWorld"}}),
+         {{"i.msg", "Hello\r\nWorld\r\n"}}},
+        {"orvcopy keeps empty lines in place", {"orvcopy"}, with(usual, {{"input.msg", "a\r\n\r\n\r\nb\r\n"}}),
+         {{"i.msg", "a\r\n\r\n\r\nb\r\n"}}},
+        {"orvcopy keeps bare LFs inside the line", {"orvcopy"}, with(usual, {{"input.msg", "a\nb\nc\n"}}),
+         {{"i.msg", "a\nb\nc\n\r\n"}}},
+        {"orvcopy turns a lone CR into CR LF and drops NUL", {"orvcopy"},
+         with(usual, {{"input.msg", std::string("a\rb\0c\r\n", 7)}}), {{"i.msg", "a\r\nbc\r\n"}}},
+        {"orvcopy stops at a Ctrl-Z", {"orvcopy"}, with(usual, {{"input.msg", "Hi\r\n" + Z + "junk\r\n"}}),
+         {{"i.msg", "Hi\r\n"}}},
+        {"orvcopy copies a long line whole", {"orvcopy"}, with(usual, {{"input.msg", std::string(300, 'x') + "\r\n"}}),
+         {{"i.msg", std::string(300, 'x') + "\r\n"}}},
+        {"orvcopy copies a message of several blocks", {"orvcopy"}, with(usual, {{"input.msg", sample_message()}}),
+         {{"i.msg", sample_message()}}},
+        {"orvcopy extends a work file after its text", {"orvcopy"}, with(usual, {{"i.msg", "old\r\n"}}),
+         {{"i.msg", "old\r\nHello\r\nWorld\r\n"}}},
+        {"orvcopy writes over a last Ctrl-Z", {"orvcopy"}, with(usual, {{"i.msg", "old\r\n" + Z}}),
+         {{"i.msg", "old\r\nHello\r\nWorld\r\n"}}},
+        {"orvcopy keeps the lines before one that is too long", {"orvcopy"},
+         with(usual, {{"input.msg", "ok\r\n" + std::string(32768, 'L') + "\r\nnever\r\n"}}), {{"i.msg", "ok\r\n"}}},
+        {"orvcopy twice appends the message twice", {"orvcopy", "orvcopy"}, usual,
+         {{"i.msg", "Hello\r\nWorld\r\nHello\r\nWorld\r\n"}}},
+
+        // The work-file opener.
+        {"orvtouch makes an empty work file", {"orvtouch"}, usual, {{"i.msg", ""}}},
+        {"orvtouch leaves a work file as it is", {"orvtouch"}, with(usual, {{"i.msg", "text\r\n" + Z + "tail"}}), {}},
+        {"orvtouch without a drop file", {"orvtouch"}, with(usual, {{"chain.txt", absent}}), {{"i.msg", ""}}},
+        {"orvtouch with a one-line drop file", {"orvtouch"}, with(usual, {{"chain.txt", "1\r\n"}}), {{"i.msg", ""}}},
+        {"orvtouch without a configuration file", {"orvtouch"}, with(usual, {{"orvand.cfg", absent}}),
+         {{"i.msg", ""}}},
+
+        // The first stage.
+        {"orvpre changes nothing", {"orvpre"}, usual, {}},
+        {"orvpre without a drop file", {"orvpre"}, with(usual, {{"chain.txt", absent}}), {}},
+        {"orvpre with a three-line configuration", {"orvpre"}, with(usual, {{"orvand.cfg", "a\r\nb\r\nc\r\n"}}), {}},
+
+        // The signature stages.
+        {"orvpen2 appends the .ans signature", {"orvpen2"}, usual, {{"i.msg", "\x01" "CBob's colour sig\r\n"}}},
+        {"orvpen5 appends the plain signature", {"orvpen5"}, usual, {{"i.msg", "Bob, plain\r\n"}}},
+        {"orvpen2 then orvpen5 after the message", {"orvcopy", "orvpen2", "orvpen5"}, usual,
+         {{"i.msg", "Hello\r\nWorld\r\n\x01" "CBob's colour sig\r\nBob, plain\r\n"}}},
+        {"orvpen2 without a signature file", {"orvpen2"}, with(usual, {{"sigs/Bob.ans", absent}}), {{"i.msg", ""}}},
+        {"orvpen5 keeps the work file when there is no signature", {"orvpen5"},
+         with(usual, {{"sigs/Bob", absent}, {"i.msg", "msg\r\n"}}), {}},
+        {"orvpen2 of an empty signature", {"orvpen2"}, with(usual, {{"sigs/Bob.ans", ""}}), {{"i.msg", ""}}},
+        {"orvpen5 ends a last line and keeps blank lines", {"orvpen5"},
+         with(usual, {{"sigs/Bob", "one\r\n\r\ntwo\r\nthree"}}), {{"i.msg", "one\r\n\r\ntwo\r\nthree\r\n"}}},
+        {"orvpen5 stops at a Ctrl-Z", {"orvpen5"}, with(usual, {{"sigs/Bob", "one\r\ntw" + Z + "o\r\n"}}),
+         {{"i.msg", "one\r\ntw\r\n"}}},
+        {"orvpen2 keeps trailing blanks of the user name", {"orvpen2"},
+         with(usual, {{"chain.txt", "1\r\nBob  \r\n"}, {"sigs/Bob  .ans", "blanks\r\n"}}), {{"i.msg", "blanks\r\n"}}},
+        {"orvpen2 adds one backslash after a directory that ends in one", {"orvpen2"},
+         with(usual, {{"orvand.cfg", "sigs\\\r\nr\r\nb\r\nn\r\n"}}), {{"i.msg", "\x01" "CBob's colour sig\r\n"}}},
+        {"orvpen2 finds nothing for an empty user name", {"orvpen2"},
+         with(usual, {{"chain.txt", "1\r\n\r\n"}, {"sigs/.ans", "not a signature\r\n"}}), {{"i.msg", ""}}},
+        {"orvpen5 finds nothing for an empty user name", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\n\r\n"}}),
+         {{"i.msg", ""}}},
+        {"orvpen5 refuses a name that leaves the directory (backslash)", {"orvpen5"},
+         with(usual, {{"chain.txt", "1\r\n..\\orvand.cfg\r\n"}}), {{"i.msg", ""}}},
+        {"orvpen5 refuses a name that leaves the directory (slash)", {"orvpen5"},
+         with(usual, {{"chain.txt", "1\r\n../orvand.cfg\r\n"}}), {{"i.msg", ""}}},
+        {"orvpen5 refuses a drive name", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\nC:orvand.cfg\r\n"}}),
+         {{"i.msg", ""}}},
+        {"orvpen5 refuses the name ..", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\n..\r\n"}}), {{"i.msg", ""}}},
+        {"orvpen2 with a one-line drop file", {"orvpen2"}, with(usual, {{"chain.txt", "1\r\n"}}), {{"i.msg", ""}}},
+        {"orvpen2 without a configuration file", {"orvpen2"}, with(usual, {{"orvand.cfg", absent}}), {{"i.msg", ""}}},
+        {"orvpen2 twice appends twice", {"orvpen2", "orvpen2"}, usual,
+         {{"i.msg", "\x01" "CBob's colour sig\r\n\x01" "CBob's colour sig\r\n"}}},
+
+        // The tagline stage, where the pick fails whatever the draw.
+        {"orvmotto without a configuration file", {"orvmotto"}, with(usual, {{"orvand.cfg", absent}}), {}},
+        {"orvmotto with a three-line configuration", {"orvmotto"}, with(usual, {{"orvand.cfg", "a\r\nb\r\nc\r\n"}}),
+         {}},
+        {"orvmotto with a one-line drop file", {"orvmotto"}, with(usual, {{"chain.txt", "1\r\n"}}), {}},
+        {"orvmotto without a tagline file", {"orvmotto"}, usual, {}},
+        {"orvmotto with an empty tagline file", {"orvmotto"}, with(usual, {{"taglines.orv", ""}, {"i.msg", "m\r\n"}}),
+         {}},
+        {"orvmotto with a tagline file that begins with Ctrl-Z", {"orvmotto"},
+         with(usual, {{"taglines.orv", Z + "hidden\r\n"}}), {}},
+    };
+    return table;
+}
+
+void put_files(const TempDir& dir, const Files& files) {
+    for (const auto& [name, bytes] : files) {
+        if (!bytes) continue;
+        std::string path = dir / name;
+        for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
+            mkdir((dir / name.substr(0, slash)).c_str(), 0755);
+        harness::write_file(path, *bytes);
+    }
+}
+
+std::map<std::string, std::string> expected_files(const StageCase& c) {
+    std::map<std::string, std::string> expected;
+    for (const auto& [name, bytes] : with(c.before, c.changed))
+        if (bytes) expected[name] = *bytes;
+    return expected;
+}
+
+std::string describe(const std::map<std::string, std::string>& files) {
+    std::string text;
+    for (const auto& [name, bytes] : files) text += name + " = \"" + visible(bytes) + "\"\n";
+    return text;
+}
+
+void run_quietly(const char* program, const TempDir& dir, const std::string& title) {
+    harness::RunResult result = harness::run_program(program, dir.path());
+    EXPECT_EQ(result.status, 0) << title << ": " << program;
+    EXPECT_EQ(result.out, "") << title << ": " << program;
+    EXPECT_EQ(result.err, "") << title << ": " << program;
+}
+
+class StageTable : public testing::TestWithParam<StageCase> {};
+
+TEST_P(StageTable, FilesAfterwards) {
+    const StageCase& c = GetParam();
+    if (c.posix_only && harness::testing_win32_build()) GTEST_SKIP() << "needs a POSIX host";
+    TempDir dir;
+    put_files(dir, c.before);
+    for (const char* program : c.programs) run_quietly(program, dir, c.title);
+    EXPECT_EQ(describe(harness::snapshot(dir.path())), describe(expected_files(c))) << c.title;
+}
+
+std::string case_name(const testing::TestParamInfo<StageCase>& info) {
+    std::string name;
+    for (const char* p = info.param.title; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, StageTable, testing::ValuesIn(cases()), case_name);
+
+TEST(Stages, ReadOnlyWorkFileIsLeftAlone) {
+    for (const char* program : {"orvcopy", "orvpen2", "orvtouch"}) {
+        TempDir dir;
+        put_files(dir, with(usual, {{"i.msg", "kept\r\n"}}));
+        ASSERT_EQ(chmod((dir / "i.msg").c_str(), 0444), 0);
+        run_quietly(program, dir, "read-only work file");
+        EXPECT_EQ(harness::read_file(dir / "i.msg"), "kept\r\n") << program;
+    }
+}
+
+TEST(Stages, SignatureThatIsNoFileIsNeverRead) {
+    struct Case {
+        const char* title;
+        void (*make)(const std::string& path);
+        bool posix_only;
+    } cases[] = {
+        {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0755); }, false},
+        {"a link to /dev/zero", [](const std::string& p) { symlink("/dev/zero", p.c_str()); }, false},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, true},
+    };
+    for (const Case& c : cases) {
+        if (c.posix_only && harness::testing_win32_build()) continue;
+        TempDir dir;
+        put_files(dir, with(usual, {{"sigs/Bob.ans", absent}, {"i.msg", "msg\r\n"}}));
+        c.make(dir / "sigs/Bob.ans");
+        harness::RunOptions options;
+        options.timeout_seconds = 20;
+        harness::RunResult result = harness::run_program("orvpen2", dir.path(), {}, options);
+        EXPECT_EQ(result.status, 0) << c.title;
+        EXPECT_EQ(result.out + result.err, "") << c.title;
+        EXPECT_EQ(harness::read_file(dir / "i.msg"), "msg\r\n") << c.title;
+    }
+}
+
+// A tagline file whose line n is "Tagline n", with `count` lines.
+std::string numbered_taglines(int count) {
+    std::string text;
+    for (int n = 1; n <= count; ++n) text += "Tagline " + std::to_string(n) + "\r\n";
+    return text;
+}
+
+TEST(Tagline, AppendsOneBlockWithALineOfTheFirst250) {
+    TempDir dir;
+    put_files(dir, with(usual, {{"taglines.orv", numbered_taglines(300)}}));
+    const int runs = harness::testing_win32_build() ? 12 : 40;
+    for (int i = 0; i < runs; ++i) run_quietly("orvmotto", dir, "numbered taglines");
+    // Every block is an empty line and the header with one tagline; a draw
+    // of 0 (one run in 500) appends nothing.
+    std::string work = harness::read_file(dir / "i.msg");
+    std::regex block("\r\n" + std::regex_replace(header, std::regex(R"([.*])"), R"(\$&)") + "Tagline ([0-9]+)\r\n");
+    int blocks = 0;
+    std::string rest = work;
+    std::smatch m;
+    while (std::regex_search(rest, m, block) && m.position(0) == 0) {
+        int n = std::stoi(m[1]);
+        EXPECT_GE(n, 1);
+        EXPECT_LE(n, 250) << "lines after the 250th are never drawn";
+        rest = m.suffix();
+        ++blocks;
+    }
+    EXPECT_EQ(visible(rest), "") << "only whole tagline blocks";
+    EXPECT_GE(blocks, runs - 2);
+}
+
+TEST(Tagline, WritesTheChosenLineUnchanged) {
+    struct Case {
+        const char* title;
+        std::string tagline;
+    } cases[] = {{"an empty tagline", ""}, {"a tagline with its own codes", "\x01" "Ccyan\x01N text  "}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        std::string file;
+        for (int n = 1; n <= 250; ++n) file += c.tagline + "\r\n";
+        put_files(dir, with(usual, {{"taglines.orv", file}}));
+        run_quietly("orvmotto", dir, c.title);
+        std::string block = "\r\n" + header + c.tagline + "\r\n";
+        std::string work = harness::exists(dir / "i.msg") ? harness::read_file(dir / "i.msg") : "draw 0";
+        // A draw of 0 makes no work file; one run in 500.
+        if (work != "draw 0") {
+            EXPECT_EQ(visible(work), visible(block)) << c.title;
+        }
+    }
+}
+
+TEST(Tagline, ShortFileAppendsOnlyItsOwnLines) {
+    TempDir dir;
+    put_files(dir, with(usual, {{"taglines.orv", numbered_taglines(100) + Z + numbered_taglines(250)}}));
+    const int runs = harness::testing_win32_build() ? 10 : 30;
+    for (int i = 0; i < runs; ++i) run_quietly("orvmotto", dir, "short tagline file");
+    std::string work = harness::exists(dir / "i.msg") ? harness::read_file(dir / "i.msg") : "";
+    std::regex tagline_number("Tagline ([0-9]+)\r\n");
+    for (auto it = std::sregex_iterator(work.begin(), work.end(), tagline_number); it != std::sregex_iterator(); ++it)
+        EXPECT_LE(std::stoi((*it)[1]), 100) << "lines after the Ctrl-Z do not count";
+}
+
+}  // namespace
