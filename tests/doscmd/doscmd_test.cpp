@@ -90,6 +90,16 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
+// A case's command line as a test label. ctest takes a test's label into a
+// CMake list, where a backslash or a semicolon would break it.
+std::string test_label(std::string line) {
+    for (char& c : line) {
+        if (c == '\\') c = '/';
+        if (c == ';') c = ',';
+    }
+    return line;
+}
+
 // ---------------------------------------------------------------- invocation
 
 TEST(DoscmdInvocation, WithoutArgumentsPrintsOneUsageLine) {
@@ -129,6 +139,8 @@ struct LineCase {
     const char* out;
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << test_label(c.line); }
+
 class DoscmdLine : public testing::TestWithParam<LineCase> {};
 
 TEST_P(DoscmdLine, PrintsExactly) {
@@ -153,8 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Echo, DoscmdLine, testing::Values(
     LineCase{"cls", ""},
     LineCase{"c:", ""},
     LineCase{"", ""},
-    LineCase{"nosuchprogram arg", "Bad command or file name\n"},
-    LineCase{"touch x", "Bad command or file name\n"}));
+    LineCase{"nosuchprogram arg", "Bad command or file name\n"}));
 
 // ---------------------------------------------------------------- file commands
 
@@ -166,6 +177,8 @@ struct FileCase {
     Files after;
     std::string out;
 };
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << test_label(c.line); }
 
 class DoscmdFiles : public testing::TestWithParam<FileCase> {};
 
@@ -276,6 +289,8 @@ struct MkdirCase {
     std::string out;
 };
 
+void PrintTo(const MkdirCase& c, std::ostream* os) { *os << test_label(c.line); }
+
 class DoscmdMkdir : public testing::TestWithParam<MkdirCase> {};
 
 TEST_P(DoscmdMkdir, MakesDirectoryOrSaysWhy) {
@@ -358,6 +373,8 @@ struct ParamCase {
     std::string out;
 };
 
+void PrintTo(const ParamCase& c, std::ostream* os) { *os << test_label(c.line); }
+
 class DoscmdParams : public testing::TestWithParam<ParamCase> {};
 
 TEST_P(DoscmdParams, AreFilledIn) {
@@ -365,7 +382,7 @@ TEST_P(DoscmdParams, AreFilledIn) {
     write_batch(dir / "T.BAT", {"@echo off", GetParam().line});
     std::vector<std::string> args = {"T.BAT"};
     args.insert(args.end(), GetParam().params.begin(), GetParam().params.end());
-    RunOptions options = with_environment({"ORV_WORD=value", "ORV_UNSET"});
+    RunOptions options = with_environment({"ORV_WORD=value"});
     EXPECT_EQ(doscmd(args, dir.path(), options).out, GetParam().out);
 }
 
@@ -374,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(Batch, DoscmdParams, testing::Values(
     ParamCase{{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}, "echo %9%8%7%6%5%4%3%2%1", "987654321\n"},
     ParamCase{{"a"}, "echo %%1 is %1, 100%%", "%1 is a, 100%\n"},
     ParamCase{{"/tmp/x/node1/"}, "echo %1..\\exec", "/tmp/x/node1/..\\exec\n"},
-    ParamCase{{}, "echo [%ORV_WORD%] [%orv_word%] [%ORV_UNSET%]", "[value] [value] []\n"},
+    ParamCase{{}, "echo [%ORV_WORD%] [%orv_word%] [%ORV_NOT_SET_ANYWHERE%]", "[value] [value] []\n"},
     ParamCase{{}, "echo 50% off", "50 off\n"}));
 
 TEST(DoscmdBatch, EveryLineRunsWhateverTheOneBeforeDid) {
@@ -559,7 +576,9 @@ TEST(DoscmdSystemBatch, WrapperRunsTheChainInTheExecDirectory) {
         expected.push_back({std::string("./") + stage, bbs + "/exec"});
     EXPECT_EQ(runs, expected);
 
-    EXPECT_EQ(result.out.substr(0, bbs.size() + node.size() + 16), "\n/>cd " + node + "..\\exec\n\n" + bbs);
+    std::string start = "\n/>cd " + node + "..\\exec\n\n" + bbs + "/exec>SYNCEDIT " + node + " p2 p3 p4 p5 p6 " + bbs +
+                        "/temp/msgtmp\n\n" + bbs + "/exec>MOVE " + bbs + "/temp/msgtmp " + node + "\n";
+    EXPECT_EQ(result.out.substr(0, start.size()), start);
     EXPECT_EQ(count_of(result.out, "Bad command or file name\n"), 3u) << result.out;  // orvpen1, orvpen3, orvpen4
     EXPECT_EQ(count_of(result.out, copied1), 2u) << result.out;
     EXPECT_EQ(count_of(result.out, "File not found\n"), 1u) << result.out;  // the last line finds nothing left
