@@ -2,7 +2,13 @@
 // files in a temporary directory on real files, and starts a small probe
 // program in place of the editor and the stages.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -341,6 +347,15 @@ TEST(DoscmdCd, ChangesDirectoryForTheLinesAfter) {
                               root + "/Exec\n" + root + "\n/\n");
 }
 
+TEST(DoscmdCd, WrapperLineTakesNodeDirectoryInDosForm) {
+    TempDir dir;
+    fs::create_directories(dir / "node1");
+    fs::create_directories(dir / "EXEC");
+    std::string root = real(dir.path());
+    write_batch(dir / "t.bat", {"@echo off", "cd %1..\\exec", "cd"});
+    EXPECT_EQ(doscmd({dir / "t.bat", "C:" + dos(root) + "\\NODE1\\"}, "/").out, root + "/EXEC\n");
+}
+
 // ---------------------------------------------------------------- batch files
 
 TEST(DoscmdBatch, EchoIsOnUntilEchoOff) {
@@ -516,6 +531,71 @@ TEST(DoscmdPause, EndOfInputEndsTheWait) {
     TempDir dir;
     write_batch(dir / "t.bat", {"@echo off", "pause", "echo went on"});
     EXPECT_EQ(doscmd({"t.bat"}, dir.path()).out, "Press any key to continue . . .\nwent on\n");
+}
+
+// doscmd on a terminal of its own: `keys` are typed once `prompt` has shown.
+struct TerminalRun {
+    std::string out;
+    bool ended = false;
+    tcflag_t modes_before = 0, modes_after = 0;
+};
+
+TerminalRun run_on_terminal(const std::vector<std::string>& args, const std::string& prompt, const std::string& keys) {
+    TerminalRun run;
+    int terminal;
+    pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        std::vector<char*> argv = {const_cast<char*>(DOSCMD_PATH)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(DOSCMD_PATH, argv.data());
+        _exit(127);
+    }
+    termios modes;
+    tcgetattr(terminal, &modes);
+    run.modes_before = modes.c_lflag;
+    bool typed = keys.empty();
+    for (int waited = 0; waited < 100; ++waited) {
+        pollfd fd = {terminal, POLLIN, 0};
+        if (poll(&fd, 1, 100) > 0) {
+            char chunk[256];
+            ssize_t got = read(terminal, chunk, sizeof chunk);
+            if (got <= 0) {  // the terminal's last user has closed it
+                run.ended = waitpid(pid, nullptr, 0) == pid;
+                break;
+            }
+            run.out.append(chunk, static_cast<std::size_t>(got));
+        }
+        if (!typed && run.out.find(prompt) != std::string::npos) {
+            typed = write(terminal, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+        }
+        if (waitpid(pid, nullptr, WNOHANG) == pid) {
+            run.ended = true;
+            break;
+        }
+    }
+    tcgetattr(terminal, &modes);
+    run.modes_after = modes.c_lflag;
+    if (!run.ended) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    close(terminal);
+    return run;
+}
+
+TEST(DoscmdTerminal, PauseTakesOneKeyWithoutEnterAndRestoresTheTerminal) {
+    TerminalRun run = run_on_terminal({"/C", "pause"}, "continue . . .", "k");
+    EXPECT_TRUE(run.ended) << "still waiting after a key: " << harness::visible(run.out);
+    EXPECT_EQ(harness::visible(run.out), harness::visible("Press any key to continue . . .\r\n"));
+    EXPECT_NE(run.modes_before & ICANON, 0u);
+    EXPECT_EQ(run.modes_after, run.modes_before);
+}
+
+TEST(DoscmdTerminal, ClsClearsTheScreen) {
+    TerminalRun run = run_on_terminal({"/C", "cls"}, "", "");
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(harness::visible(run.out), harness::visible("\x1b[2J\x1b[H"));
 }
 
 // ---------------------------------------------------------------- the system's own batch files
