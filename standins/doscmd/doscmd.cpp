@@ -118,7 +118,6 @@ static int run(int argc, char** argv) {
         job = run_line(session, line, false);
     } else {
         // The batch file named here is looked for in the current directory only.
-        // The batch file named here is looked for in the current directory only.
         Found found = find_program(first.find_first_of("/\\") == std::string::npos ? "./" + first : first);
         if (found.kind == FoundKind::batch) job = BatchJob{found.path, std::vector<std::string>(argv + 1, argv + argc)};
         else say("Bad command or file name");
