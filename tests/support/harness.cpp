@@ -94,7 +94,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) env_strings.push_back(*e);
     for (const auto& extra : options.environment) {
-        std::string name = extra.substr(0, extra.find('=') + 1);
+        std::string name = extra.substr(0, extra.find('=')) + "=";  // NAME alone unsets it
         std::erase_if(env_strings, [&](const std::string& s) { return s.compare(0, name.size(), name) == 0; });
         if (extra.find('=') != std::string::npos) env_strings.push_back(extra);
     }
