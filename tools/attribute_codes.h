@@ -1,0 +1,23 @@
+// The BBS's Ctrl-A attribute codes, as a caller's terminal shows them: each
+// Ctrl-A byte and the code byte after it set colours and take no column.
+//
+// Codes are read without regard to case, so the tagline header's lower-case
+// h means high intensity like H:
+//   N normal attributes     H high intensity     I blink
+//   K R G Y B M C W         foreground black, red, green, yellow, blue,
+//                           magenta, cyan, white
+//   0 to 7                  background in the same order
+//   Ctrl-A Ctrl-A           a literal Ctrl-A, shown as the two characters ^A
+// Any other code is dropped from the view with its Ctrl-A, and so is a Ctrl-A
+// at the end of the text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// `text` with every code replaced by its ANSI escape sequence (or by nothing).
+std::string with_ansi_colours(std::string_view text);
+
+/// Columns that `text` takes on the screen: its bytes, codes not counted.
+std::size_t visible_length(std::string_view text);
