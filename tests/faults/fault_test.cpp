@@ -1,0 +1,192 @@
+// Every file operation of every stage made to fail in turn. A first run of
+// a stage's fault build counts its operations; then the N-th one fails, for
+// each N, once or from then on, with each kind of error a host gives, and
+// every run must keep the stage's promises (stage_run.h). The same again
+// with reads that deliver a few bytes at a time.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "tests/faults/stage_run.h"
+
+using faults::Files;
+
+namespace {
+
+const std::string Z(1, '\x1a');
+
+std::string lines(int count, const std::string& text) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) bytes += text + " " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+// Every tagline is the empty line, so that any draw but 0 appends the same
+// block, and the whole file is one read.
+std::string empty_taglines() {
+    std::string bytes;
+    for (int i = 0; i < 250; ++i) bytes += "\r\n";
+    return bytes;
+}
+
+struct Directory {
+    const char* title;
+    Files files;
+};
+
+const Directory directories[] = {
+    {"usual",
+     {{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
+      {"chain.txt", "1\r\nBob\r\n"},
+      {"sigs/Bob.ans", "\x01" "CBob's colour sig\r\n"},
+      {"sigs/Bob", "Bob, plain\r\n"},
+      {"input.msg", "Hello\r\nWorld\r\n"},
+      {"taglines.orv", empty_taglines()},
+      {"i.msg", std::nullopt}}},
+    {"old_text_and_ctrl_z",
+     {{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
+      {"chain.txt", "1\r\nBob\r\n"},
+      {"sigs/Bob.ans", "colour\r\nsig\r\n"},
+      {"sigs/Bob", "plain"},
+      {"input.msg", "Hello\r\n"},
+      {"taglines.orv", empty_taglines()},
+      {"i.msg", lines(20, "Earlier text") + Z}}},
+    {"several_blocks",
+     {{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
+      {"chain.txt", "1\r\nBob\r\n"},
+      {"sigs/Bob.ans", lines(30, "A colour signature line")},
+      {"sigs/Bob", lines(40, "A plain signature line, somewhat longer")},
+      {"input.msg", lines(60, "Line of a message that spans several blocks")},
+      {"taglines.orv", empty_taglines()},
+      {"i.msg", std::nullopt}}},
+};
+
+const char* const programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
+
+struct Kind {
+    const char* name;
+    const char* notice_cause;
+};
+const Kind kinds[] = {{"not_found", "file not found"},
+                      {"access_denied", "access denied"},
+                      {"disk_full", "disk full"},
+                      {"device_fault", "device fault"}};
+
+struct Tally {
+    long programs_and_directories = 0;
+    long operations = 0;
+    long runs = 0;
+    long violations = 0;
+};
+Tally tally;
+
+// The fault build's run with nothing failing; it must do exactly what the
+// production program does.
+faults::Reference reference_run(const harness::TempDir& root, const std::string& program, const Files& before,
+                                const std::string& chunks) {
+    faults::Reference reference{program, before, "", {}, {}};
+    // A draw of 0 appends no tagline; one run in 500. Another time of day draws anew.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        faults::RunOutcome real = faults::run_in_copy(root.path(), program, before, {});
+        faults::RunOutcome fake =
+            faults::run_in_copy(root.path(), "fault_" + program, before, {"ORV_FAULTS=log=@LOG" + chunks});
+        EXPECT_EQ(fake.result.status, 0);
+        EXPECT_EQ(fake.result.out + fake.result.err, "");
+        EXPECT_EQ(fake.after, real.after) << program << ": the fault build differs from the program";
+        reference.operations = fake.operations;
+        reference.after = fake.after;
+        auto work = fake.after.find("i.msg");
+        const auto& old = before.at("i.msg");
+        std::string base = old ? faults::cut_at_appending_position(*old) : "";
+        if (work != fake.after.end() && work->second != old.value_or("")) {
+            EXPECT_EQ(work->second.compare(0, base.size(), base), 0);
+            reference.appended = work->second.substr(base.size());
+        }
+        if (program != "orvmotto" || !reference.appended.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return reference;
+}
+
+struct Mode {
+    const char* name;
+    bool once;
+};
+
+void fail_each_operation(const std::string& program, const Directory& directory, const std::string& chunks,
+                         const std::vector<Mode>& modes, const std::vector<Kind>& kinds_used) {
+    harness::TempDir root;
+    faults::Reference reference = reference_run(root, program, directory.files, chunks);
+    ASSERT_FALSE(reference.operations.empty()) << program << ": the fault build logged no operation";
+    const unsigned long count = reference.operations.size();
+    long runs = 0, violations = 0;
+    for (unsigned long n = 1; n <= count + 1; ++n) {
+        for (const Mode& mode : modes) {
+            for (const Kind& kind : kinds_used) {
+                std::string settings = "ORV_FAULTS=fail=" + std::to_string(n) + ";mode=" + mode.name +
+                                       ";kind=" + kind.name + ";log=@LOG" + chunks;
+                faults::RunOutcome outcome = faults::run_in_copy(root.path(), "fault_" + program, directory.files,
+                                                                 {settings});
+                ++runs;
+                std::vector<std::string> broken = faults::broken_promises(reference, outcome, kind.notice_cause, mode.once);
+                // The fault must have struck, unless N is past the last operation.
+                bool struck = false;
+                for (const faults::Operation& op : outcome.operations)
+                    if (op.number == n && !op.ok()) struck = true;
+                if (!struck && n <= outcome.operations.size()) broken.push_back("the fault did not strike");
+                if (n > count && outcome.after != reference.after) broken.push_back("differs from the run without a fault");
+                if (!broken.empty()) {
+                    ++violations;
+                    std::string failed = n <= outcome.operations.size() ? outcome.operations[n - 1].call : "none";
+                    for (const std::string& b : broken)
+                        ADD_FAILURE() << program << " in " << directory.title << ", operation " << n << " (" << failed
+                                      << ") fails " << mode.name << " with " << kind.name << chunks << ": " << b;
+                }
+            }
+        }
+    }
+    std::printf("%s in %s%s: %lu operations, %ld runs, %ld violations\n", program.c_str(), directory.title,
+                chunks.empty() ? "" : " (reads in small chunks)", count, runs, violations);
+    tally.programs_and_directories += 1;
+    tally.operations += static_cast<long>(count);
+    tally.runs += runs;
+    tally.violations += violations;
+}
+
+// The figures of a whole run of this executable.
+class Totals : public testing::Environment {
+public:
+    void TearDown() override {
+        std::printf("fault injection: %ld program runs over %ld operations of the stages (%ld stage and directory "
+                    "pairs), %ld violations\n",
+                    tally.runs, tally.operations, tally.programs_and_directories, tally.violations);
+    }
+};
+const auto* const totals = testing::AddGlobalTestEnvironment(new Totals);
+
+class FailEveryOperation : public testing::TestWithParam<std::tuple<const char*, int>> {};
+
+TEST_P(FailEveryOperation, KeepsThePromises) {
+    auto [program, d] = GetParam();
+    fail_each_operation(program, directories[d], "", {{"once", true}, {"always", false}},
+                        std::vector<Kind>(std::begin(kinds), std::end(kinds)));
+}
+
+// Line read must find the same lines whatever sizes the reads come in; one
+// kind of error is enough here, the kinds are tried above.
+TEST_P(FailEveryOperation, KeepsThePromisesWithReadsInSmallChunks) {
+    auto [program, d] = GetParam();
+    fail_each_operation(program, directories[d], ";chunks=" + std::to_string(7 + d), {{"once", true}},
+                        {kinds[3]});
+}
+
+std::string parameter_name(const testing::TestParamInfo<std::tuple<const char*, int>>& info) {
+    return std::string(std::get<0>(info.param)) + "_" + directories[std::get<1>(info.param)].title;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, FailEveryOperation,
+                         testing::Combine(testing::ValuesIn(programs), testing::Range(0, 3)), parameter_name);
+
+}  // namespace
