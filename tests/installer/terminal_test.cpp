@@ -1,1 +1,333 @@
+// The installer's dialogue in a real terminal: tmux runs it in an 80 x 25
+// pane, keys are typed with send-keys and the screen is read with
+// capture-pane; pipe-pane keeps the raw output for the bell. Every wait polls
+// the pane until the expected text shows, with a time limit.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/installer/installer_files.h"
+#include "tests/support/harness.h"
+
+namespace {
+
+using namespace installer_test;
+using harness::read_file;
+using harness::visible;
+using Clock = std::chrono::steady_clock;
+
+class Terminal {
+public:
+    // Starts the installer in `install_dir`; `after` runs in the pane once
+    // it has ended (before the pane reports that it is finished).
+    Terminal(const std::string& install_dir, const harness::TempDir& control, const std::string& after = "")
+        : control_(control.path()) {
+        static int sessions = 0;
+        socket_ = "orvinst-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+        // The pane's shell outlives a Ctrl-C that reaches the whole foreground group.
+        std::string script = "trap : INT; while [ ! -e " + file("go") + " ]; do sleep 0.02; done; cd " + install_dir +
+                             " && stty -g > " + file("stty.before") + "; env COMSPEC=" LOGGING_COMSPEC
+                             " ORV_COMMAND_LOG=" + file("commands.log") + " " ORVINST "; stty -g > " +
+                             file("stty.after") + "; " + after + " touch " + file("finished") + "; exec sleep 600";
+        tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "sh", "-c", script});
+        tmux({"pipe-pane", "-o", "cat >> " + file("raw")});
+        harness::write_file(file("go"), "");
+    }
+    ~Terminal() { tmux({"kill-server"}); }
+
+    std::string file(const std::string& name) const { return control_ + "/" + name; }
+
+    void type(const std::string& text) { tmux({"send-keys", "-l", text}); }
+    void keys(const std::vector<std::string>& names) {
+        std::vector<std::string> args = {"send-keys"};
+        args.insert(args.end(), names.begin(), names.end());
+        tmux(args);
+    }
+
+    /// The 25 rows of the pane, trailing blanks dropped.
+    std::vector<std::string> rows(bool with_escapes = false) {
+        std::vector<std::string> args = {"capture-pane", "-p"};
+        if (with_escapes) args.push_back("-e");
+        std::string text = tmux(args).out;
+        std::vector<std::string> found;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            if (end == std::string::npos) end = text.size();
+            found.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        found.resize(25);
+        return found;
+    }
+
+    std::string screen() {
+        std::string all;
+        for (const std::string& row : rows()) all += row + "\n";
+        return all;
+    }
+
+    /// Polls until `ready` holds; false after `seconds`.
+    bool wait_until(const std::function<bool()>& ready, double seconds = 10) {
+        auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+        while (Clock::now() < deadline) {
+            if (ready()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ready();
+    }
+
+    // The pane drops trailing blanks, so a prompt is looked for without them.
+    bool wait_for_text(std::string text, double seconds = 10) {
+        text.erase(text.find_last_not_of(' ') + 1);
+        return wait_until([&] { return screen().find(text) != std::string::npos; }, seconds);
+    }
+
+    bool wait_until_finished(double seconds = 10) {
+        return wait_until([&] { return harness::exists(file("finished")); }, seconds);
+    }
+
+    std::string raw_output() { return harness::exists(file("raw")) ? read_file(file("raw")) : ""; }
+
+    bool terminal_mode_restored() { return read_file(file("stty.before")) == read_file(file("stty.after")); }
+
+    std::string command_log() { return harness::exists(file("commands.log")) ? read_file(file("commands.log")) : ""; }
+
+private:
+    harness::RunResult tmux(std::vector<std::string> args) {
+        args.insert(args.begin(), {"tmux", "-L", socket_});
+        harness::RunOptions options;
+        options.timeout_seconds = 10;
+        return harness::run(args, options);
+    }
+
+    std::string control_;
+    std::string socket_;
+};
+
+std::string log_of(const std::vector<std::string>& commands) {
+    std::string log;
+    for (const std::string& command : commands) log += "2\n/C\n" + command + "\n";
+    return log;
+}
+
+class InstallerTerminal : public ::testing::Test {
+protected:
+    harness::TempDir install;
+    harness::TempDir control;
+};
+
+TEST_F(InstallerTerminal, ShowsTheFourScreensInCyanAndTheProgressRow) {
+    Terminal terminal(install.path(), control);
+    ASSERT_TRUE(terminal.wait_for_text("Ready to proceed? ")) << terminal.screen();
+    std::vector<std::string> coloured = terminal.rows(true);
+    EXPECT_NE(coloured[0].find("\x1b[36mPlease complete the following questions..."), std::string::npos)
+        << visible(coloured[0]);
+
+    terminal.type("y");
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
+    const std::vector<std::string> screen_1 = {
+        "Please complete the following questions...",
+        "When the computer asks you for a directory name, do not use '\\' at the end!",
+        "Ready to proceed? y",
+        "What directory do you wish to have all user signatures in?",
+        " This directory is where the users will be uploading their personally made",
+        " signatures. It is STRONGLY suggested that this is an empty directory! If the",
+        " directory you input does not exist, ORVD (Orvandel) will",
+        " automatically create it.",
+        "",
+        "Remember! When you enter the directory name, do not make it end in an '\\'!",
+        " An example of the proper syntax is:  C:\\USERSIGS",
+        "",
+        "Enter the user directory name now:",
+    };
+    std::vector<std::string> rows = terminal.rows();
+    for (std::size_t i = 0; i < screen_1.size(); ++i) EXPECT_EQ(rows[i], screen_1[i]) << "row " << i + 1;
+
+    terminal.type("sigs");
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Enter directory now: ")) << terminal.screen();
+    const std::vector<std::string> screen_2 = {
+        "Now, I need the directory for Synchronet. Remember, I am just asking you for the",
+        "directory...nothing more. Also keep in mind not to use the '\\'!",
+        "Here is an example of what you should enter:  C:\\SBBS",
+        "",
+        "Enter directory now:",
+    };
+    rows = terminal.rows();
+    for (std::size_t i = 0; i < screen_2.size(); ++i) EXPECT_EQ(rows[i], screen_2[i]) << "row " << i + 1;
+
+    terminal.type("bbs");
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Do you have SyncEdit registered? ")) << terminal.screen();
+    const std::vector<std::string> screen_3 = {
+        "Do you have the program SyncEdit? If so, is it registered (answer 'N' to the",
+        "following question if you do not have SyncEdit at all.",
+        "",
+        "Do you have SyncEdit registered?",
+    };
+    rows = terminal.rows();
+    for (std::size_t i = 0; i < screen_3.size(); ++i) EXPECT_EQ(rows[i], screen_3[i]) << "row " << i + 1;
+
+    terminal.type("n");
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Done!")) << terminal.screen();
+    rows = terminal.rows();
+    ASSERT_EQ(rows[0].size(), 58u) << rows[0];
+    EXPECT_EQ(rows[0].substr(0, 43), "Storing information to configuration file..");
+    EXPECT_EQ(rows[0].substr(43, 10), "..........");
+    EXPECT_EQ(rows[0].substr(53), "Done!");
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_EQ(rows[i], "") << "row " << i + 1;
+
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+    for (const std::string& row : terminal.rows()) EXPECT_EQ(row, "");
+    EXPECT_TRUE(terminal.terminal_mode_restored());
+    EXPECT_EQ(terminal.command_log(), log_of(expected_commands("sigs", "bbs")));
+    EXPECT_EQ(read_file(install / "orvand.cfg"), expected_configuration("sigs", "bbs"));
+    EXPECT_EQ(read_file(install / "install.bat"), expected_install_block("bbs", true));
+    EXPECT_EQ(read_file(install / "orvwrap.bat"), expected_wrapper());
+}
+
+TEST_F(InstallerTerminal, ANoEndsAtOnceAndKeepsTheScreen) {
+    Terminal terminal(install.path(), control);
+    ASSERT_TRUE(terminal.wait_for_text("Ready to proceed? ")) << terminal.screen();
+    terminal.type("  No ");
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+    std::vector<std::string> rows = terminal.rows();
+    EXPECT_EQ(rows[0], "Please complete the following questions...");
+    EXPECT_EQ(rows[2], "Ready to proceed?   No");
+    EXPECT_EQ(rows[3], "");
+    EXPECT_TRUE(terminal.terminal_mode_restored());
+    EXPECT_EQ(terminal.command_log(), "");
+    EXPECT_TRUE(harness::snapshot(install.path()).empty());
+}
+
+TEST_F(InstallerTerminal, The256thCharacterRingsTheBell) {
+    Terminal terminal(install.path(), control);
+    ASSERT_TRUE(terminal.wait_for_text("Ready to proceed? ")) << terminal.screen();
+    terminal.type(std::string(255, 'x'));
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.rows()[5].size() == 33; })) << terminal.screen();
+    EXPECT_EQ(terminal.raw_output().find('\a'), std::string::npos);
+    terminal.type("n");
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.raw_output().find('\a') != std::string::npos; }))
+        << visible(terminal.raw_output());
+    terminal.keys({"Enter"});
+    // The 255 x's wrap over four rows behind the prompt; the "n" was not taken.
+    ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
+    std::vector<std::string> rows = terminal.rows();
+    EXPECT_EQ(rows[2] + rows[3] + rows[4] + rows[5], "Ready to proceed? " + std::string(255, 'x'));
+    EXPECT_EQ(rows[6], "What directory do you wish to have all user signatures in?");
+    std::string raw = terminal.raw_output();
+    EXPECT_EQ(std::count(raw.begin(), raw.end(), '\a'), 1);
+    terminal.keys({"C-c"});
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+}
+
+TEST_F(InstallerTerminal, EditsTheAnswerAtTheCursor) {
+    Terminal terminal(install.path(), control);
+    ASSERT_TRUE(terminal.wait_for_text("Ready to proceed? ")) << terminal.screen();
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
+    // "abd", Left, "c" -> "abcd"; Home "X" -> "Xabcd"; End, BSpace -> "Xabc";
+    // Home, Right, Delete -> "Xbc" with the cursor after the X; there the
+    // line is made to wrap, and it is edited at its start and its end.
+    terminal.type("abd");
+    terminal.keys({"Left"});
+    terminal.type("c");
+    terminal.keys({"Home"});
+    terminal.type("X");
+    terminal.keys({"End", "BSpace", "Home", "Right", "DC"});
+    terminal.type(std::string(60, 'w'));
+    terminal.keys({"Home"});
+    terminal.type("<");
+    terminal.keys({"End"});
+    terminal.type(">");
+    const std::string answer = "<X" + std::string(60, 'w') + "bc>";
+    ASSERT_TRUE(terminal.wait_until([&] { return terminal.rows()[12] + terminal.rows()[13] ==
+                                                 "Enter the user directory name now: " + answer; }))
+        << terminal.screen();
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Enter directory now: ")) << terminal.screen();
+    terminal.keys({"C-c"});
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+    EXPECT_EQ(terminal.command_log(), log_of({"mkdir " + answer}));
+}
+
+TEST_F(InstallerTerminal, TheBreakKeyEndsWhileAnAnswerIsTyped) {
+    Terminal terminal(install.path(), control);
+    ASSERT_TRUE(terminal.wait_for_text("Ready to proceed? ")) << terminal.screen();
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
+    terminal.type("sigs");
+    terminal.keys({"Left", "C-c"});
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+    std::vector<std::string> rows = terminal.rows();
+    EXPECT_EQ(rows[12], "Enter the user directory name now: sigs");
+    EXPECT_EQ(rows[13], "Break");
+    EXPECT_TRUE(terminal.terminal_mode_restored());
+    EXPECT_EQ(terminal.command_log(), "");
+    EXPECT_TRUE(harness::snapshot(install.path()).empty());
+}
+
+void answer_up_to_done(Terminal& terminal) {
+    for (const auto& [prompt, answer] : std::vector<std::pair<std::string, std::string>>{
+             {"Ready to proceed? ", "y"},
+             {"Enter the user directory name now: ", "sigs"},
+             {"Enter directory now: ", "bbs"},
+             {"Do you have SyncEdit registered? ", "yes"}}) {
+        ASSERT_TRUE(terminal.wait_for_text(prompt)) << terminal.screen();
+        terminal.type(answer);
+        terminal.keys({"Enter"});
+    }
+}
+
+TEST_F(InstallerTerminal, TheBreakKeyEndsTheWaitAfterTheInstallScript) {
+    Terminal terminal(install.path(), control);
+    answer_up_to_done(terminal);
+    ASSERT_TRUE(terminal.wait_for_text("Done!")) << terminal.screen();
+    terminal.keys({"C-c"});
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+    EXPECT_EQ(terminal.rows()[1], "Break");
+    EXPECT_TRUE(terminal.terminal_mode_restored());
+    EXPECT_EQ(terminal.command_log(), log_of({"mkdir sigs", "del bbs\\exec\\orvwrap.bat", "del orvand.cfg"}));
+    EXPECT_EQ(read_file(install / "install.bat"), expected_install_block("bbs", false));
+    EXPECT_EQ(read_file(install / "orvand.cfg"), expected_configuration("sigs", "bbs"));
+    EXPECT_FALSE(harness::exists(install / "orvwrap.bat"));
+}
+
+TEST_F(InstallerTerminal, AKeyEndsTheWaitAndStaysUnread) {
+    // After the installer, the pane reads one byte without waiting for Enter.
+    harness::TempDir leftover_dir;
+    Terminal terminal(install.path(), control,
+                      "stty -icanon min 0 time 20; dd bs=1 count=1 of=" + (leftover_dir / "key") + " 2>/dev/null;");
+    answer_up_to_done(terminal);
+    ASSERT_TRUE(terminal.wait_for_text("Done!")) << terminal.screen();
+    auto done_seen = Clock::now();
+    terminal.type("q");
+    ASSERT_TRUE(terminal.wait_until([&] { return harness::exists(terminal.file("stty.after")); }));
+    double waited = std::chrono::duration<double>(Clock::now() - done_seen).count();
+    EXPECT_LT(waited, 1.2) << "the wait of 2 seconds should have ended with the key";
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+    EXPECT_EQ(read_file(leftover_dir / "key"), "q");
+    EXPECT_EQ(read_file(install / "orvwrap.bat"), expected_wrapper());
+}
+
+TEST_F(InstallerTerminal, WithoutAKeyTheWaitLastsTwoSeconds) {
+    Terminal terminal(install.path(), control);
+    answer_up_to_done(terminal);
+    ASSERT_TRUE(terminal.wait_for_text("Done!")) << terminal.screen();
+    auto done_seen = Clock::now();
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+    double waited = std::chrono::duration<double>(Clock::now() - done_seen).count();
+    EXPECT_GT(waited, 1.7);
+    EXPECT_LT(waited, 4.0);
+}
+
+}  // namespace
