@@ -276,6 +276,26 @@ TEST_F(InstallerTerminal, TheBreakKeyEndsWhileAnAnswerIsTyped) {
     EXPECT_TRUE(harness::snapshot(install.path()).empty());
 }
 
+TEST_F(InstallerTerminal, AnErrorWaitsForAKeyAndGivesTheTerminalBack) {
+    Terminal terminal(install.path(), control);
+    ASSERT_TRUE(terminal.wait_for_text("Ready to proceed? ")) << terminal.screen();
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
+    terminal.type(std::string(119, 's'));
+    terminal.keys({"Enter"});
+    ASSERT_TRUE(terminal.wait_for_text("Press any key to end.")) << terminal.screen();
+    std::vector<std::string> rows = terminal.rows();
+    // The answer fills rows 13 and 14; the message stands on the next row.
+    EXPECT_EQ(rows[14], "Error: command too long: more than 124 characters");
+    EXPECT_EQ(rows[15], "Press any key to end.");
+    EXPECT_FALSE(harness::exists(terminal.file("stty.after"))) << "the installer must wait for the key";
+    terminal.keys({"Left"});  // a key that comes as several bytes
+    ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+    EXPECT_TRUE(terminal.terminal_mode_restored());
+    EXPECT_EQ(terminal.command_log(), "");
+    EXPECT_TRUE(harness::snapshot(install.path()).empty());
+}
+
 void answer_up_to_done(Terminal& terminal) {
     for (const auto& [prompt, answer] : std::vector<std::pair<std::string, std::string>>{
              {"Ready to proceed? ", "y"},
