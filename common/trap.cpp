@@ -12,6 +12,16 @@ namespace {
 
 FailureEnding armed_ending = end_quietly;
 
+// How many failures are being handed to the ending right now. An ending
+// that fails in turn (out of memory while it reports, say) would otherwise
+// come back to itself until the stack runs out.
+int failures_in_hand = 0;
+
+struct InHand {
+    InHand() { ++failures_in_hand; }
+    ~InHand() { --failures_in_hand; }  // an ending that throws, as in the unit tests
+};
+
 [[noreturn]] void out_of_memory() { fail("memory", "out of memory"); }
 
 }  // namespace
@@ -25,6 +35,8 @@ void set_failure_ending(FailureEnding ending) {
 }
 
 void fail(const char* what, const char* cause) {
+    if (failures_in_hand > 0) end_program();
+    InHand in_hand;
     armed_ending(Failure{what, cause});
     end_program();  // an ending that returned all the same
 }
