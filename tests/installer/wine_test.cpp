@@ -1,7 +1,7 @@
 // The Win32 build of the installer under Wine, answers redirected from a
 // pipe and Wine's own cmd.exe as the command interpreter (Wine sets COMSPEC
-// itself). Runs only when ORV_WIN32_BIN_DIR names the folder of the .exe
-// files; WINEPREFIX defaults to /tmp/wine-inst.
+// itself). Runs in the win32.* variant of the tests, when the Win32 build
+// is under test.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -20,21 +20,16 @@ using harness::visible;
 class InstallerUnderWine : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* bin = std::getenv("ORV_WIN32_BIN_DIR");
-        if (!bin || !*bin) GTEST_SKIP() << "ORV_WIN32_BIN_DIR is not set: no Win32 build to run under Wine";
-        program_ = std::string(bin) + "/orvinst.exe";
-        ASSERT_TRUE(harness::exists(program_)) << program_;
+        if (!harness::testing_win32_build()) GTEST_SKIP() << "runs in the win32.* variant, under Wine";
+        ASSERT_TRUE(harness::exists(harness::win32_bin_dir() + "/orvinst.exe"));
     }
 
     harness::RunResult run_installer(const std::string& input) {
-        const char* prefix = std::getenv("WINEPREFIX");
         harness::RunOptions options;
-        options.dir = install.path();
         options.input = input;
-        options.environment = {"WINEDEBUG=-all", std::string("WINEPREFIX=") + (prefix && *prefix ? prefix : "/tmp/wine-inst"),
-                               "COMSPEC"};
+        options.environment = {"COMSPEC"};  // Wine sets its own cmd.exe
         options.timeout_seconds = 120;
-        return harness::run({"wine", program_}, options);
+        return harness::run_program("orvinst", install.path(), {}, options);
     }
 
     std::string at(const std::string& relative) const { return install / relative; }
@@ -44,7 +39,6 @@ protected:
         return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
 
-    std::string program_;
     harness::TempDir install;
 };
 
