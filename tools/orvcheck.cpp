@@ -67,9 +67,9 @@ std::string counted(std::size_t count, const std::string& thing) {
     return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-// Text between double quotes, control bytes written as \r, \n, \x01 ...
-std::string in_quotes(std::string_view text) {
-    std::string shown = "\"";
+// Text with its control bytes written as \r, \n, \x01 ...
+std::string escaped(std::string_view text) {
+    std::string shown;
     for (unsigned char c : text) {
         char hex[8];
         if (c == '\r') shown += "\\r";
@@ -77,8 +77,10 @@ std::string in_quotes(std::string_view text) {
         else if (c < 0x20 || c == 0x7f) std::snprintf(hex, sizeof hex, "\\x%02x", c), shown += hex;
         else shown += static_cast<char>(c);
     }
-    return shown + "\"";
+    return shown;
 }
+
+std::string in_quotes(std::string_view text) { return "\"" + escaped(text) + "\""; }
 
 // Numbers of lines, at most `longest_list` of them, then how many more.
 std::string line_list(const std::vector<std::string>& items) {
@@ -137,10 +139,10 @@ void check_configuration(const fs::path& dir, Report& report) {
     fs::path signatures = fs::path(host_form).is_absolute() ? fs::path(host_form) : dir / host_form;
     std::error_code no_throw;
     if (fs::is_directory(signatures, no_throw)) {
-        report.passed("signature directory " + in_quotes(directory) + " exists (" + signatures.string() + ")");
+        report.passed("signature directory " + in_quotes(directory) + " exists (" + escaped(signatures.string()) + ")");
     } else {
         report.failed("signature directory " + in_quotes(directory) + " on line 1 of orvand.cfg does not exist (" +
-                      signatures.string() + ")");
+                      escaped(signatures.string()) + ")");
     }
     if (directory.back() == '\\') report.warned("signature directory " + in_quotes(directory) + " ends with a backslash; the stages add one of their own");
 }
@@ -223,7 +225,10 @@ void report_taglines(const fs::path& dir, Report& report) {
     std::map<std::string, std::size_t> first_seen;
     for (std::size_t i = 0; i < drawable; ++i) {
         std::string number = std::to_string(i + 1);
-        if (lines[i].empty()) empty.push_back(number);
+        if (lines[i].empty()) {
+            empty.push_back(number);
+            continue;  // reported once, as empty, not as a repeat as well
+        }
         auto [seen, is_new] = first_seen.emplace(lines[i], i + 1);
         if (!is_new) repeated.push_back(number + " (as " + std::to_string(seen->second) + ")");
         std::size_t width = visible_length(lines[i]);

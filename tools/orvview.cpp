@@ -35,9 +35,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::error_code no_throw;
-    std::ifstream file(argv[1], std::ios::binary);
+    std::ifstream file;
+    if (std::filesystem::is_regular_file(argv[1], no_throw)) file.open(argv[1], std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!std::filesystem::is_regular_file(argv[1], no_throw) || !file.is_open() || file.bad()) {
+    if (!file.is_open() || file.bad()) {
         std::fprintf(stderr, "orvview: cannot read %s\n", argv[1]);
         return 1;
     }

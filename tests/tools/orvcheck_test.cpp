@@ -1,0 +1,343 @@
+// orvcheck on small installation directories: one good installation, and
+// cases that change one or two of its files. Each case gives the exit status
+// and output lines that must be there; every FAILED line must be expected.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+using harness::TempDir;
+
+namespace {
+
+const std::string Z(1, '\x1a');
+const std::string A(1, '\x01');
+
+// The wrapper as the installer must write it: eighteen lines, CR LF each.
+const std::string wrapper =
+    "cd %1..\\exec\r\n"
+    "SYNCEDIT %1 %2 %3 %4 %5 %6 %7\r\n"
+    "MOVE %7 %1\r\n"
+    "copy %1..\\node%9\\chain.txt %1..\\exec\r\n"
+    "orvpre\r\n"
+    "orvcopy\r\n"
+    "orvtouch\r\n"
+    "orvpen1\r\n"
+    "orvpen2\r\n"
+    "orvpen3\r\n"
+    "orvpen4\r\n"
+    "orvpen5\r\n"
+    "orvmotto\r\n"
+    "copy %1..\\node%9\\chain.txt %1..\\exec\r\n"
+    "del input.msg\r\n"
+    "rename i.msg input.msg\r\n"
+    "move input.msg %1..\\node%9\r\n"
+    "del input.msg\r\n";
+
+const std::string configuration = "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n";
+
+std::string numbered_taglines(int count, int first = 1) {
+    std::string text;
+    for (int i = first; i < first + count; ++i) text += "Tagline number " + std::to_string(i) + "\r\n";
+    return text;
+}
+
+std::string replace_line(const std::string& text, int number, const std::string& line) {
+    std::size_t start = 0;
+    for (int i = 1; i < number; ++i) start = text.find("\r\n", start) + 2;
+    std::size_t end = text.find("\r\n", start);
+    return text.substr(0, start) + line + text.substr(end);
+}
+
+std::string program_name(const std::string& stage) {
+    return harness::testing_win32_build() ? stage + ".exe" : stage;
+}
+
+const std::vector<std::string> stages = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
+
+// Files of the installation directory by name; nullopt for "absent". A name
+// ending in "/" is a directory. A stage name stands for its program file.
+using Files = std::map<std::string, std::optional<std::string>>;
+const std::nullopt_t absent = std::nullopt;
+
+Files good_installation() {
+    Files files = {
+        {"orvand.cfg", configuration},
+        {"orvwrap.bat", wrapper},
+        {"taglines.orv", numbered_taglines(250)},
+        {"sigs/", ""},
+    };
+    for (const std::string& stage : stages) files[stage] = "a stage program";
+    return files;
+}
+
+Files with(const Files& changes) {
+    Files files = good_installation();
+    for (const auto& [name, bytes] : changes) files[name] = bytes;
+    return files;
+}
+
+enum class Host { both, posix, win32 };
+
+struct CheckCase {
+    const char* name;
+    Files files;
+    int status;
+    std::vector<std::string> lines;  // each the start of a whole output line
+    Host host = Host::both;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+const std::string all_passed = "result  every check passed";
+const std::string full_chance = "report  a message gets a tagline with a chance of 499/500 (99.8 %)";
+
+std::string with_line(int number, const std::string& line) { return replace_line(numbered_taglines(250), number, line); }
+
+const std::vector<CheckCase>& cases() {
+    static const std::vector<CheckCase> table = {
+        {"GoodInstallation", good_installation(), 0,
+         {"orvcheck: checking .", "ok      orvand.cfg has its four lines", "ok      signature directory \"sigs\" exists (",
+          "ok      orvwrap.bat is the installer's wrapper, byte for byte (18 lines)",
+          "ok      the six stage programs are there: ", "report  taglines.orv has 250 lines",
+          "report  250 of them can ever be drawn: lines 1 to 250", full_chance,
+          "ok      no empty tagline among lines 1 to 250", "ok      no repeated tagline among lines 1 to 250",
+          "ok      no tagline among lines 1 to 250 is wider than 65 visible characters", all_passed + "\n"}},
+
+        // The configuration file.
+        {"ConfigurationMissing", with({{"orvand.cfg", absent}}), 1,
+         {"FAILED  orvand.cfg is missing or cannot be read", "result  1 check failed"}},
+        {"ConfigurationOfThreeLines", with({{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n"}}), 1,
+         {"FAILED  orvand.cfg has 3 lines; the stages need four: signature directory, reserved line, BBS "
+          "directory, \"250 - Not NEGOTABLE\"",
+          "ok      signature directory \"sigs\" exists"}},
+        {"ConfigurationWithBareLineFeedsIsOneLine", with({{"orvand.cfg", "sigs\nreserved\nC:\\SBBS\n250 - Not NEGOTABLE\n"}}), 1,
+         {"FAILED  orvand.cfg has 1 line; the stages need four",
+          "FAILED  signature directory \"sigs\\nreserved\\nC:\\SBBS\\n250 - Not NEGOTABLE\\n\" on line 1 of orvand.cfg "
+          "does not exist (./sigs\\nreserved\\nC:/SBBS\\n250 - Not NEGOTABLE\\n)\n"}, Host::posix},
+        {"FourthLineInOtherCase", with({{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - not negotable\r\n"}}), 1,
+         {"FAILED  line 4 of orvand.cfg is \"250 - not negotable\", not \"250 - Not NEGOTABLE\""}},
+        {"FourthLineWithTrailingBlank", with({{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE \r\n"}}), 1,
+         {"FAILED  line 4 of orvand.cfg is \"250 - Not NEGOTABLE \", not"}},
+        {"ConfigurationWithoutLastLineEndIsWhole", with({{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE"}}), 0,
+         {"ok      orvand.cfg has its four lines", all_passed}},
+        {"ConfigurationOfFiveLinesWarns", with({{"orvand.cfg", configuration + "extra\r\n"}}), 0,
+         {"warning orvand.cfg has 5 lines; lines after the fourth are never read", all_passed + ", 1 warning\n"}},
+        {"SignatureDirectoryMissing", with({{"sigs/", absent}}), 1,
+         {"FAILED  signature directory \"sigs\" on line 1 of orvand.cfg does not exist (", "result  1 check failed\n"}},
+        {"SignatureDirectoryIsAFile", with({{"sigs/", absent}, {"sigs", "not a directory"}}), 1,
+         {"FAILED  signature directory \"sigs\" on line 1 of orvand.cfg does not exist ("}},
+        {"SignatureDirectoryWithBackslashes",
+         with({{"orvand.cfg", "data\\sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"}, {"data/sigs/", ""}}), 0,
+         {"ok      signature directory \"data\\sigs\" exists (", all_passed}},
+        {"SignatureDirectoryWithTrailingBackslashWarns",
+         with({{"orvand.cfg", "sigs\\\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"}}), 0,
+         {"ok      signature directory \"sigs\\\" exists (",
+          "warning signature directory \"sigs\\\" ends with a backslash; the stages add one of their own"}},
+        {"SignatureDirectoryAbsolute", with({{"orvand.cfg", "@DIR@/sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"}}), 0,
+         {"ok      signature directory \"@DIR@/sigs\" exists (@DIR@/sigs)", all_passed}, Host::posix},
+        {"SignatureDirectoryEmpty", with({{"orvand.cfg", "\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"}}), 1,
+         {"FAILED  line 1 of orvand.cfg names no signature directory"}},
+
+        // The wrapper.
+        {"WrapperMissing", with({{"orvwrap.bat", absent}}), 1, {"FAILED  orvwrap.bat is missing or cannot be read"}},
+        {"WrapperWithBareLineFeeds", with({{"orvwrap.bat", "cd %1..\\exec\nSYNCEDIT %1 %2 %3 %4 %5 %6 %7\n"}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: line 1 is \"cd %1..\\exec\\n\", not "
+          "\"cd %1..\\exec\\r\\n\""}},
+        {"WrapperMoveInSmallLetters", with({{"orvwrap.bat", replace_line(wrapper, 3, "move %7 %1")}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: line 3 is \"move %7 %1\\r\\n\", not "
+          "\"MOVE %7 %1\\r\\n\""}},
+        {"WrapperLastMoveInCapitals", with({{"orvwrap.bat", replace_line(wrapper, 17, "MOVE input.msg %1..\\node%9")}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: line 17 is \"MOVE input.msg"}},
+        {"WrapperWithoutLastLine", with({{"orvwrap.bat", wrapper.substr(0, wrapper.size() - 15)}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: it ends in line 18, which should be "
+          "\"del input.msg\\r\\n\""}},
+        {"WrapperWithoutLastLineEnd", with({{"orvwrap.bat", wrapper.substr(0, wrapper.size() - 2)}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: it ends in line 18"}},
+        {"WrapperWithAnExtraLine", with({{"orvwrap.bat", wrapper + "echo hi\r\n"}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: it has 9 bytes more after line 18"}},
+        {"WrapperEndingInCtrlZ", with({{"orvwrap.bat", wrapper + Z}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: it has 1 byte more after line 18"}},
+        {"WrapperTwiceOver", with({{"orvwrap.bat", wrapper + wrapper}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: it has "}},
+        {"WrapperEmpty", with({{"orvwrap.bat", ""}}), 1,
+         {"FAILED  orvwrap.bat is not the wrapper that the installer writes: it ends in line 1, which should be "
+          "\"cd %1..\\exec\\r\\n\""}},
+
+        // The stage programs.
+        {"OneStageMissing", with({{"orvmotto", absent}}), 1, {"FAILED  stage program orvmotto", "result  1 check failed"}},
+        {"EveryFailureListed", with({{"orvpre", absent}, {"orvpen5", absent}, {"orvwrap.bat", absent}}), 1,
+         {"FAILED  stage program orvpre", "FAILED  stage program orvpen5", "FAILED  orvwrap.bat is missing",
+          "result  3 checks failed"}},
+        {"StageThatIsADirectory", with({{"orvpen2", absent}, {"orvpen2/", ""}}), 1,
+         {"FAILED  stage program orvpen2"}},
+        {"StageNamedInCapitalsOnPosix", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 1,
+         {"FAILED  stage program orvpre is missing; ORVPRE is there, but names differ by case on this host"}, Host::posix},
+        {"StageNamedInCapitalsOnWin32", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 0,
+         {"ok      the six stage programs are there: orvpre.exe orvcopy.exe", all_passed}, Host::win32},
+
+        // The tagline file.
+        {"TaglinesMissing", with({{"taglines.orv", absent}}), 1,
+         {"FAILED  taglines.orv is missing or cannot be read: no message would get a tagline"}},
+        {"TaglinesEmpty", with({{"taglines.orv", ""}}), 1,
+         {"report  taglines.orv has 0 lines",
+          "FAILED  taglines.orv has no line that can be drawn: no message gets a tagline"}},
+        {"TaglinesStartingWithCtrlZ", with({{"taglines.orv", Z + numbered_taglines(250)}}), 1,
+         {"report  taglines.orv has 0 lines", "warning taglines.orv ends its text at a Ctrl-Z at byte 0",
+          "FAILED  taglines.orv has no line that can be drawn"}},
+        {"TenTaglines", with({{"taglines.orv", numbered_taglines(10)}}), 0,
+         {"report  taglines.orv has 10 lines", "report  10 of them can ever be drawn: lines 1 to 10",
+          "report  a message gets a tagline with a chance of 10/250 (4.0 %)",
+          "warning taglines.orv has fewer than 250 lines: every draw above 10 appends no tagline",
+          "ok      no empty tagline among lines 1 to 10", all_passed + ", 1 warning\n"}},
+        {"OneTagline", with({{"taglines.orv", "Only one\r\n"}}), 0,
+         {"report  a message gets a tagline with a chance of 1/250 (0.4 %)"}},
+        {"TwoHundredFortyNineTaglines", with({{"taglines.orv", numbered_taglines(249)}}), 0,
+         {"report  a message gets a tagline with a chance of 249/250 (99.6 %)"}},
+        {"ThreeHundredTaglines", with({{"taglines.orv", numbered_taglines(300)}}), 0,
+         {"report  taglines.orv has 300 lines", "report  250 of them can ever be drawn: lines 1 to 250", full_chance,
+          "warning lines 251 to 300 of taglines.orv can never be drawn"}},
+        {"CtrlZAfterLine100", with({{"taglines.orv", numbered_taglines(100) + Z + numbered_taglines(200, 101)}}), 0,
+         {"report  taglines.orv has 100 lines", "warning taglines.orv ends its text at a Ctrl-Z at byte 1892;",
+          "report  a message gets a tagline with a chance of 100/250 (40.0 %)"}},
+        {"TrailingCtrlZIsNoWarning", with({{"taglines.orv", numbered_taglines(250) + Z}}), 0,
+         {"report  taglines.orv has 250 lines", all_passed + "\n"}},
+        {"LastTaglineWithoutLineEnd", with({{"taglines.orv", numbered_taglines(249) + "Last"}}), 0,
+         {"report  taglines.orv has 250 lines", full_chance}},
+        {"BareLineFeedsKeepTaglinesTogether", with({{"taglines.orv", "one\ntwo\nthree\r\nfour\r\n"}}), 0,
+         {"report  taglines.orv has 2 lines"}},
+        {"LoneCarriageReturnsEndTaglines", with({{"taglines.orv", "one\rtwo\rthree\r"}}), 0,
+         {"report  taglines.orv has 3 lines"}},
+        {"NulBytesAreDropped", with({{"taglines.orv", with_line(5, std::string("Tagline number 2\0", 17))}}), 0,
+         {"warning 1 repeated tagline among lines 1 to 250: lines 5 (as 2)"}},
+        {"EmptyTaglines", with({{"taglines.orv", replace_line(with_line(3, ""), 7, "")}}), 0,
+         {"warning 2 empty taglines among lines 1 to 250: lines 3, 7", "ok      no repeated tagline among"}},
+        {"ManyEmptyTaglinesListedInPart", with({{"taglines.orv", std::string(12, '\r') + numbered_taglines(238)}}), 0,
+         {"warning 12 empty taglines among lines 1 to 250: lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, and 2 more\n"}},
+        {"RepeatedTagline", with({{"taglines.orv", with_line(9, "Tagline number 2")}}), 0,
+         {"warning 1 repeated tagline among lines 1 to 250: lines 9 (as 2)", "ok      no empty tagline"}},
+        {"RepeatsDifferInCaseAreNotRepeats", with({{"taglines.orv", with_line(9, "TAGLINE NUMBER 2")}}), 0,
+         {"ok      no repeated tagline among lines 1 to 250"}},
+        {"RepeatBeyondTheRangeIsNotReported", with({{"taglines.orv", numbered_taglines(250) + "Tagline number 2\r\n"}}), 0,
+         {"ok      no repeated tagline among lines 1 to 250"}},
+        {"TaglineOf65CharactersFits", with({{"taglines.orv", with_line(4, std::string(65, 'x'))}}), 0,
+         {"ok      no tagline among lines 1 to 250 is wider than 65 visible characters"}},
+        {"TaglineOf66CharactersIsTooLong", with({{"taglines.orv", with_line(4, std::string(66, 'x'))}}), 0,
+         {"warning 1 tagline among lines 1 to 250 wider than 65 visible characters (visible characters in "
+          "brackets): lines 4 (66)"}},
+        {"ColourCodesTakeNoColumn",
+         with({{"taglines.orv", with_line(4, A + "H" + A + "R" + std::string(65, 'x') + A + "N")}}), 0,
+         {"ok      no tagline among lines 1 to 250 is wider than 65 visible characters"}},
+        {"LiteralCtrlATakesTwoColumns", with({{"taglines.orv", with_line(4, A + A + std::string(64, 'x'))}}), 0,
+         {"warning 1 tagline among lines 1 to 250 wider than 65 visible characters (visible characters in "
+          "brackets): lines 4 (66)"}},
+        {"OverlongLineEndsTheDraws", with({{"taglines.orv", replace_line(numbered_taglines(250), 5, std::string(32768, 'x'))}}), 0,
+         {"report  taglines.orv has 4 lines",
+          "warning line 5 of taglines.orv is longer than 32,767 bytes: no draw reaches it or a line after it",
+          "report  a message gets a tagline with a chance of 4/250 (1.6 %)"}},
+        {"LineOf32767BytesIsATagline", with({{"taglines.orv", replace_line(numbered_taglines(250), 5, std::string(32767, 'x'))}}), 0,
+         {"report  taglines.orv has 250 lines", "warning 1 tagline among lines 1 to 250 wider than 65"}},
+    };
+    return table;
+}
+
+std::string case_name(const testing::TestParamInfo<CheckCase>& info) { return info.param.name; }
+
+std::string substituted(std::string text, const std::string& dir) {
+    for (std::size_t at; (at = text.find("@DIR@")) != std::string::npos;) text.replace(at, 5, dir);
+    return text;
+}
+
+void make_installation(const TempDir& dir, const Files& files) {
+    for (const auto& [name, bytes] : files) {
+        if (!bytes) continue;
+        if (name.back() == '/') {
+            std::filesystem::create_directories(dir / name);
+            continue;
+        }
+        bool is_stage = std::find(stages.begin(), stages.end(), name) != stages.end() || name == "ORVPRE";
+        std::string path = dir / (is_stage ? program_name(name) : name);
+        harness::write_file(path, substituted(*bytes, dir.path()));
+        if (is_stage) chmod(path.c_str(), 0755);
+    }
+}
+
+// Standard output with the host's line ends made LF.
+std::string output_of(const harness::RunResult& result) {
+    std::string out = result.out;
+    if (harness::testing_win32_build()) std::erase(out, '\r');
+    return out;
+}
+
+class tools_orvcheck : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(tools_orvcheck, ReportsEveryFailure) {
+    const CheckCase& c = GetParam();
+    bool win32 = harness::testing_win32_build();
+    if ((c.host == Host::posix && win32) || (c.host == Host::win32 && !win32)) GTEST_SKIP() << "another host's case";
+    TempDir dir;
+    make_installation(dir, c.files);
+    harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."});
+    std::string out = output_of(result);
+    SCOPED_TRACE(out);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err, "");
+    std::size_t failures_expected = 0;
+    for (const std::string& line : c.lines) {
+        std::string wanted = substituted(line, dir.path());
+        EXPECT_NE(("\n" + out).find("\n" + wanted), std::string::npos) << "no line starting " << wanted;
+        if (wanted.rfind("FAILED", 0) == 0) ++failures_expected;
+    }
+    std::size_t failures_seen = 0;
+    for (std::size_t at = 0; (at = ("\n" + out).find("\nFAILED", at)) != std::string::npos; ++at) ++failures_seen;
+    EXPECT_EQ(failures_seen, failures_expected) << "a FAILED line that the case does not name";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck, testing::ValuesIn(cases()), case_name);
+
+struct UsageCase {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out_start;  // of standard output
+    std::string err_start;  // of standard error
+    std::vector<std::string> also_in_out = {};
+};
+
+void PrintTo(const UsageCase& c, std::ostream* out) { *out << c.name; }
+
+class tools_orvcheck_usage : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(tools_orvcheck_usage, ExitStatusTwoForBadUsage) {
+    const UsageCase& c = GetParam();
+    TempDir dir;
+    harness::write_file(dir / "plain-file", "x");
+    harness::RunResult result = harness::run_program("orvcheck", dir.path(), c.args);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.out.substr(0, c.out_start.size()), c.out_start);
+    EXPECT_EQ(result.err.substr(0, c.err_start.size()), c.err_start);
+    if (!c.out_start.empty()) {
+        EXPECT_EQ(result.err, "");
+    }
+    if (!c.err_start.empty()) {
+        EXPECT_EQ(result.out, "");
+    }
+    for (const std::string& text : c.also_in_out) EXPECT_NE(result.out.find(text), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_usage, testing::Values(
+    UsageCase{"NoArgument", {}, 2, "", "usage: orvcheck DIR"},
+    UsageCase{"TwoArguments", {".", "."}, 2, "", "usage: orvcheck DIR"},
+    UsageCase{"NoSuchDirectory", {"no-such-dir"}, 2, "", "orvcheck: no-such-dir is no directory"},
+    UsageCase{"AFileForADirectory", {"plain-file"}, 2, "", "orvcheck: plain-file is no directory"},
+    UsageCase{"Help", {"--help"}, 0, "usage: orvcheck DIR", "",
+              {"Exit status: 0 every check passed", "1 a check failed", "2 bad usage"}}),
+    [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
