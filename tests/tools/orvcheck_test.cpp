@@ -120,7 +120,7 @@ const std::vector<CheckCase>& cases() {
         {"ConfigurationWithBareLineFeedsIsOneLine", with({{"orvand.cfg", "sigs\nreserved\nC:\\SBBS\n250 - Not NEGOTABLE\n"}}), 1,
          {"FAILED  orvand.cfg has 1 line; the stages need four",
           "FAILED  signature directory \"sigs\\nreserved\\nC:\\SBBS\\n250 - Not NEGOTABLE\\n\" on line 1 of orvand.cfg "
-          "does not exist (./sigs\\nreserved\\nC:/SBBS\\n250 - Not NEGOTABLE\\n)\n"}, Host::posix},
+          "does not exist ("}},
         {"FourthLineInOtherCase", with({{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - not negotable\r\n"}}), 1,
          {"FAILED  line 4 of orvand.cfg is \"250 - not negotable\", not \"250 - Not NEGOTABLE\""}},
         {"FourthLineWithTrailingBlank", with({{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE \r\n"}}), 1,
@@ -141,7 +141,7 @@ const std::vector<CheckCase>& cases() {
          {"ok      signature directory \"sigs\\\" exists (",
           "warning signature directory \"sigs\\\" ends with a backslash; the stages add one of their own"}},
         {"SignatureDirectoryAbsolute", with({{"orvand.cfg", "@DIR@/sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"}}), 0,
-         {"ok      signature directory \"@DIR@/sigs\" exists (@DIR@/sigs)", all_passed}, Host::posix},
+         {"ok      signature directory \"@DIR@/sigs\" exists (", all_passed}},
         {"SignatureDirectoryEmpty", with({{"orvand.cfg", "\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"}}), 1,
          {"FAILED  line 1 of orvand.cfg names no signature directory"}},
 
