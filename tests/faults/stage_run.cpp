@@ -34,6 +34,14 @@ std::vector<Operation> read_log(const std::string& path) {
     return operations;
 }
 
+unsigned long count_lines(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    unsigned long count = 0;
+    while (std::getline(file, line)) ++count;
+    return count;
+}
+
 void put_files(const std::string& dir, const Files& files) {
     for (const auto& [name, bytes] : files) {
         if (!bytes) continue;
@@ -44,14 +52,17 @@ void put_files(const std::string& dir, const Files& files) {
 
 RunOutcome run_in_copy(const std::string& root, const std::string& program, const Files& before,
                        std::vector<std::string> environment) {
-    const std::string dir = root + "/stage", log = root + "/operations.log";
+    const std::string dir = root + "/stage", log = root + "/operations.log", allocations = root + "/allocations.log";
     fs::remove_all(dir);
     fs::remove(log);
+    fs::remove(allocations);
     fs::create_directories(dir);
     put_files(dir, before);
     for (std::string& entry : environment) {
         std::size_t at = entry.find("@LOG");
         if (at != std::string::npos) entry.replace(at, 4, log);
+        at = entry.find("@ALLOCATIONS");
+        if (at != std::string::npos) entry.replace(at, 12, allocations);
     }
     harness::RunOptions options;
     options.environment = environment;
@@ -60,6 +71,7 @@ RunOutcome run_in_copy(const std::string& root, const std::string& program, cons
     outcome.result = harness::run_program(program, dir, {}, options);
     outcome.after = harness::snapshot(dir);
     outcome.operations = read_log(log);
+    outcome.allocations = count_lines(allocations);
     return outcome;
 }
 

@@ -47,11 +47,16 @@ struct RunOutcome {
     harness::RunResult result;
     std::map<std::string, std::string> after;
     std::vector<Operation> operations;
+    unsigned long allocations = 0;  ///< counted when ORV_ALLOCATIONS has log=@ALLOCATIONS
 };
+
+/// Lines in a file; 0 when it is missing.
+unsigned long count_lines(const std::string& path);
 
 /// Runs `program` (a name in the build's bin folder) in a fresh copy of
 /// `before` under `root`, with extra environment entries; the fault build
-/// logs its operations to a file beside the stage directory.
+/// logs its operations to a file beside the stage directory: "@LOG" in an
+/// entry names that file, "@ALLOCATIONS" the allocation log.
 RunOutcome run_in_copy(const std::string& root, const std::string& program, const Files& before,
                        std::vector<std::string> environment);
 

@@ -1,0 +1,56 @@
+// Running out of memory at each allocation of each stage in turn: a first
+// run counts the allocations of the stage's fault build, then the N-th one
+// fails, once or from then on. Every run must keep the stage's promises;
+// a stage that allocates nothing must run as usual even when every
+// allocation would fail.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "tests/faults/stage_run.h"
+
+namespace {
+
+const faults::Files usual = {
+    {"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
+    {"chain.txt", "1\r\nBob\r\n"},
+    {"sigs/Bob.ans", "\x01" "CBob's colour sig\r\n"},
+    {"sigs/Bob", "Bob, plain\r\n"},
+    {"input.msg", "Hello\r\nWorld\r\n"},
+    {"i.msg", "Earlier text\r\n"},
+};
+
+class FailEveryAllocation : public testing::TestWithParam<const char*> {};
+
+TEST_P(FailEveryAllocation, KeepsThePromises) {
+    const std::string program = GetParam();
+    harness::TempDir root;
+    faults::RunOutcome counted = faults::run_in_copy(root.path(), "fault_" + program, usual,
+                                                     {"ORV_FAULTS=log=@LOG", "ORV_ALLOCATIONS=log=@ALLOCATIONS"});
+    faults::RunOutcome real = faults::run_in_copy(root.path(), program, usual, {});
+    ASSERT_EQ(counted.after, real.after);
+    faults::Reference reference{program, usual, counted.after["i.msg"].substr(usual.at("i.msg")->size()),
+                                counted.operations, counted.after};
+    long runs = 0, violations = 0;
+    for (unsigned long n = 1; n <= counted.allocations + 1; ++n) {
+        for (const char* mode : {"once", "always"}) {
+            faults::RunOutcome outcome = faults::run_in_copy(
+                root.path(), "fault_" + program, usual,
+                {"ORV_FAULTS=log=@LOG", "ORV_ALLOCATIONS=log=@ALLOCATIONS;fail=" + std::to_string(n) + ";mode=" + mode});
+            ++runs;
+            std::vector<std::string> broken = faults::broken_promises(reference, outcome, "", true);
+            if (n > counted.allocations && outcome.after != reference.after)
+                broken.push_back("differs from the run where no allocation failed");
+            if (!broken.empty()) ++violations;
+            for (const std::string& b : broken)
+                ADD_FAILURE() << program << ", allocation " << n << " fails " << mode << ": " << b;
+        }
+    }
+    std::printf("%s: %lu allocations, %ld runs, %ld violations\n", program.c_str(), counted.allocations, runs,
+                violations);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, FailEveryAllocation,
+                         testing::Values("orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"));
+
+}  // namespace
