@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* usage =
-    "usage: orvcheck DIR\n"
+    "usage: orvcheck DIR    (orvcheck --help shows this text)\n"
     "Checks an installation directory or the BBS's exec directory:\n"
     "  orvand.cfg    has its four lines, the fourth \"250 - Not NEGOTABLE\", and\n"
     "                the signature directory on line 1 exists (a relative one\n"
@@ -36,6 +36,8 @@ constexpr const char* usage =
     "                Ctrl-Z), the chance that a message gets a tagline, and\n"
     "                warns of empty, repeated and too long taglines (more than\n"
     "                65 visible characters after the header's 15)\n"
+    "A \"\\\" in orvand.cfg separates directories on every host; on Win32 the\n"
+    "programs (.exe) are matched without regard to case.\n"
     "Exit status: 0 every check passed (warnings allowed), 1 a check failed,\n"
     "2 bad usage or DIR is no directory.\n";
 

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr const char* usage =
-    "usage: orvview FILE\n"
+    "usage: orvview FILE    (orvview --help shows this text)\n"
     "Shows a message file as a caller sees it: the BBS's Ctrl-A codes as ANSI\n"
     "colours. Codes, in either case: N normal, H high intensity, I blink,\n"
     "K R G Y B M C W foreground, 0 to 7 background; Ctrl-A Ctrl-A shows as ^A;\n"
