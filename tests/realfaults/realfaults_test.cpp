@@ -61,9 +61,8 @@ std::string work_file(const TempDir& dir) {
     return harness::exists(dir / "i.msg") ? harness::read_file(dir / "i.msg") : "(absent)";
 }
 
-void skip_unless_posix() {
-    if (harness::testing_win32_build()) GTEST_SKIP() << "needs a POSIX host";
-}
+#define SKIP_UNLESS_POSIX() \
+    if (harness::testing_win32_build()) GTEST_SKIP() << "needs a POSIX host"
 
 // The native program's path, for a command put in front of it.
 std::string native(const std::string& program) { return harness::program_command(program).back(); }
@@ -79,7 +78,7 @@ harness::RunResult run_in(const TempDir& dir, const std::vector<std::string>& ar
 // default action, which would kill a program that does not turn it into an
 // error of the write.
 TEST(FileSizeLimit, CutsTheWorkFileAtTheLimitAndTheStageEndsQuietly) {
-    skip_unless_posix();
+    SKIP_UNLESS_POSIX();
     struct Case {
         const char* title;
         std::string old;
@@ -166,7 +165,9 @@ TEST(NoFileWhereOneShouldBe, TheStageEndsThereKeepingTheWorkFile) {
          {{"orvand.cfg", device_directory + "\r\nr\r\nb\r\nn\r\n"}, {"chain.txt", "1\r\nzero\r\n"}}, {}},
     };
     for (const Case& c : cases) {
-        for (const char* program : c.programs) {
+        // Under Wine every start costs seconds: there the first program of each case stands for all.
+        std::size_t programs = harness::testing_win32_build() ? 1 : c.programs.size();
+        for (const char* program : std::vector<const char*>(c.programs.begin(), c.programs.begin() + programs)) {
             TempDir dir;
             put_files(dir, with(with(usual, c.changes), {{"i.msg", "kept\r\n"}}));
             for (const std::string& d : c.directories) fs::create_directories(dir / d);
@@ -181,7 +182,7 @@ TEST(NoFileWhereOneShouldBe, TheStageEndsThereKeepingTheWorkFile) {
 // A signature directory that the program may not read. Permissions do not
 // hold for root, so then the stage runs as the user nobody.
 TEST(NoFileWhereOneShouldBe, AnUnreadableSignatureDirectory) {
-    skip_unless_posix();
+    SKIP_UNLESS_POSIX();
     std::vector<std::string> as_user;
     if (geteuid() == 0) {
         if (!harness::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root, and no setpriv to run as another user";
