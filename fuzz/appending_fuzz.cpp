@@ -1,0 +1,85 @@
+// Opening for appending and line write against a model of the rules: the
+// appending position (the first Ctrl-Z within the last 128 bytes, or the
+// end), the lines each followed by CR LF, and the bytes going out in blocks
+// of 512. Input: a seed for the read sizes, flags (bit 3: no such file; bits
+// 0-2: how many lines), the file's length in two bytes, the file, then each
+// line as two length bytes and its bytes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fuzz/memory_file_system.h"
+#include "fuzz/trapped_run.h"
+
+namespace {
+
+struct Reader {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+    std::size_t number() {
+        std::size_t n = 0;
+        for (int i = 0; i < 2 && at < size; ++i) n = n * 256 + data[at++];
+        return n;
+    }
+    std::string bytes(std::size_t n) {
+        if (n > size - at) n = size - at;
+        std::string b(reinterpret_cast<const char*>(data) + at, n);
+        at += n;
+        return b;
+    }
+};
+
+std::size_t model_position(const std::string& file) {
+    std::size_t tail = file.size() > 128 ? file.size() - 128 : 0;
+    for (std::size_t i = tail; i < file.size(); ++i)
+        if (file[i] == '\x1a') return i;
+    return file.size();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    Reader in{data, size};
+    std::uint32_t seed = in.bytes(1)[0];
+    std::uint8_t flags = static_cast<std::uint8_t>(in.bytes(1)[0]);
+    std::optional<std::string> file;
+    if (!(flags & 8)) file = in.bytes(in.number());
+    std::vector<std::string> lines;
+    for (int i = 0; i < (flags & 7); ++i) lines.push_back(in.bytes(in.number() % 2048));
+
+    // The search in the last bytes on its own.
+    if (file) {
+        std::size_t tail = file->size() > 128 ? file->size() - 128 : 0;
+        std::size_t found = appending_offset_in_tail(reinterpret_cast<const unsigned char*>(file->data()) + tail,
+                                                     file->size() - tail);
+        if (tail + found != model_position(*file)) std::abort();
+    }
+
+    // The whole opening, the line writes and the end.
+    fuzzing::reset_memory_files(seed * 2654435761u);
+    if (file) fuzzing::memory_files().files["i.msg"] = *file;
+    std::string cause = fuzzing::run_trapped([&] {
+        TextOutput& output = open_for_appending("i.msg");
+        for (const std::string& line : lines) write_line(output, line);
+    });
+    if (!cause.empty()) std::abort();
+
+    std::string old = file.value_or("");
+    std::string appended;
+    for (const std::string& line : lines) appended += line + "\r\n";
+    std::string expected = lines.empty() ? old : old.substr(0, model_position(old)) + appended;
+    const auto& result = fuzzing::memory_files();
+    if (result.files.at("i.msg") != expected) std::abort();
+    std::size_t written = 0;
+    for (std::size_t i = 0; i < result.write_sizes.size(); ++i) {
+        if (i + 1 < result.write_sizes.size() && result.write_sizes[i] != block_size) std::abort();
+        written += result.write_sizes[i];
+    }
+    if (written != appended.size()) std::abort();
+    return 0;
+}

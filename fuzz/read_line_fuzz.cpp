@@ -1,0 +1,73 @@
+// Line read against a reference model written from the byte rules alone,
+// with the file delivered in reads of random small sizes. The input's first
+// byte seeds the read sizes, the second repeats the rest up to 16 times (so
+// that lines can pass the 32,767-byte limit), the rest is the file.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "fuzz/memory_file_system.h"
+#include "fuzz/trapped_run.h"
+
+namespace {
+
+struct Lines {
+    std::vector<std::string> lines;
+    std::string failure;  ///< why the line read after the last one failed
+};
+
+// The rules: the text ends at the first Ctrl-Z; NUL bytes are not there at
+// all; a CR ends a line and takes an LF right after it along; an LF that no
+// CR takes is a byte of the line, and so is a CR right after such an LF; the
+// end of the text ends a last line; nothing left is the end of the text.
+Lines model(const std::string& file) {
+    std::string text;
+    for (char c : file) {
+        if (c == '\x1a') break;
+        if (c != '\0') text += c;
+    }
+    Lines result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::string line;
+        while (i < text.size()) {
+            char c = text[i++];
+            bool after_own_lf = !line.empty() && line.back() == '\n';
+            if (c == '\r' && !after_own_lf) {
+                if (i < text.size() && text[i] == '\n') ++i;
+                break;
+            }
+            line += c;
+        }
+        if (line.size() > longest_line) {
+            result.failure = "line too long";
+            return result;
+        }
+        result.lines.push_back(line);
+    }
+    result.failure = "end of text";
+    return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    std::string piece(reinterpret_cast<const char*>(data) + 2, size - 2);
+    std::string file;
+    for (int i = 0; i <= data[1] % 16; ++i) file += piece;
+
+    fuzzing::reset_memory_files(data[0] == 0 ? 0 : data[0] * 2654435761u);
+    fuzzing::memory_files().files["input.msg"] = file;
+    Lines got;
+    got.failure = fuzzing::run_trapped([&] {
+        TextInput& input = open_for_reading("input.msg");
+        for (;;) got.lines.emplace_back(read_line(input));
+    });
+
+    Lines expected = model(file);
+    if (got.lines != expected.lines || got.failure != expected.failure) std::abort();
+    return 0;
+}
