@@ -3,15 +3,14 @@
 // capture-pane; pipe-pane keeps the raw output for the bell. Every wait polls
 // the pane until the expected text shows, with a time limit.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/installer/installer_files.h"
+#include "tests/installer/tmux_pane.h"
 #include "tests/support/harness.h"
 
 namespace {
@@ -21,93 +20,26 @@ using harness::read_file;
 using harness::visible;
 using Clock = std::chrono::steady_clock;
 
-class Terminal {
+class Terminal : public TmuxPane {
 public:
     // Starts the installer in `install_dir`; `after` runs in the pane once
     // it has ended (before the pane reports that it is finished).
     Terminal(const std::string& install_dir, const harness::TempDir& control, const std::string& after = "")
-        : control_(control.path()) {
-        static int sessions = 0;
-        socket_ = "orvinst-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
-        // The pane's shell outlives a Ctrl-C that reaches the whole foreground group.
-        std::string script = "trap : INT; while [ ! -e " + file("go") + " ]; do sleep 0.02; done; cd " + install_dir +
-                             " && stty -g > " + file("stty.before") + "; env COMSPEC=" LOGGING_COMSPEC
-                             " ORV_COMMAND_LOG=" + file("commands.log") + " " ORVINST "; stty -g > " +
-                             file("stty.after") + "; " + after + " touch " + file("finished") + "; exec sleep 600";
-        tmux({"-f", "/dev/null", "new-session", "-d", "-x", "80", "-y", "25", "sh", "-c", script});
-        tmux({"pipe-pane", "-o", "cat >> " + file("raw")});
-        harness::write_file(file("go"), "");
-    }
-    ~Terminal() { tmux({"kill-server"}); }
+        : TmuxPane(control.path(), script(control.path(), install_dir, after)) {}
 
-    std::string file(const std::string& name) const { return control_ + "/" + name; }
-
-    void type(const std::string& text) { tmux({"send-keys", "-l", text}); }
-    void keys(const std::vector<std::string>& names) {
-        std::vector<std::string> args = {"send-keys"};
-        args.insert(args.end(), names.begin(), names.end());
-        tmux(args);
-    }
-
-    /// The 25 rows of the pane, trailing blanks dropped.
-    std::vector<std::string> rows(bool with_escapes = false) {
-        std::vector<std::string> args = {"capture-pane", "-p"};
-        if (with_escapes) args.push_back("-e");
-        std::string text = tmux(args).out;
-        std::vector<std::string> found;
-        std::size_t at = 0;
-        while (at < text.size()) {
-            std::size_t end = text.find('\n', at);
-            if (end == std::string::npos) end = text.size();
-            found.push_back(text.substr(at, end - at));
-            at = end + 1;
-        }
-        found.resize(25);
-        return found;
-    }
-
-    std::string screen() {
-        std::string all;
-        for (const std::string& row : rows()) all += row + "\n";
-        return all;
-    }
-
-    /// Polls until `ready` holds; false after `seconds`.
-    bool wait_until(const std::function<bool()>& ready, double seconds = 10) {
-        auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
-        while (Clock::now() < deadline) {
-            if (ready()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return ready();
-    }
-
-    // The pane drops trailing blanks, so a prompt is looked for without them.
-    bool wait_for_text(std::string text, double seconds = 10) {
-        text.erase(text.find_last_not_of(' ') + 1);
-        return wait_until([&] { return screen().find(text) != std::string::npos; }, seconds);
-    }
-
-    bool wait_until_finished(double seconds = 10) {
-        return wait_until([&] { return harness::exists(file("finished")); }, seconds);
-    }
-
-    std::string raw_output() { return harness::exists(file("raw")) ? read_file(file("raw")) : ""; }
+    bool wait_until_finished(double seconds = 10) { return wait_for_file("finished", seconds); }
 
     bool terminal_mode_restored() { return read_file(file("stty.before")) == read_file(file("stty.after")); }
 
-    std::string command_log() { return harness::exists(file("commands.log")) ? read_file(file("commands.log")) : ""; }
+    std::string command_log() { return control_file("commands.log"); }
 
 private:
-    harness::RunResult tmux(std::vector<std::string> args) {
-        args.insert(args.begin(), {"tmux", "-L", socket_});
-        harness::RunOptions options;
-        options.timeout_seconds = 10;
-        return harness::run(args, options);
+    static std::string script(const std::string& control, const std::string& install_dir, const std::string& after) {
+        std::string at = control + "/";
+        return "cd " + install_dir + " && stty -g > " + at + "stty.before; env COMSPEC=" LOGGING_COMSPEC
+               " ORV_COMMAND_LOG=" + at + "commands.log " ORVINST "; stty -g > " + at + "stty.after; " + after +
+               " touch " + at + "finished; exec sleep 600";
     }
-
-    std::string control_;
-    std::string socket_;
 };
 
 std::string log_of(const std::vector<std::string>& commands) {
