@@ -136,7 +136,13 @@ void fail_each_operation(const std::string& program, const Directory& directory,
                 for (const faults::Operation& op : outcome.operations)
                     if (op.number == n && !op.ok()) struck = true;
                 if (!struck && n <= outcome.operations.size()) broken.push_back("the fault did not strike");
-                if (n > count && outcome.after != reference.after) broken.push_back("differs from the run without a fault");
+                // Past the last operation nothing fails. (A tagline search reads as far as
+                // its draw, so the count may differ from run to run, and a draw of 0 appends nothing.)
+                const auto& old = directory.files.at("i.msg");
+                auto work = outcome.after.find("i.msg");
+                bool drew_nothing = program == "orvmotto" && (work == outcome.after.end() ? !old : old && work->second == *old);
+                if (n > outcome.operations.size() && outcome.after != reference.after && !drew_nothing)
+                    broken.push_back("differs from the run without a fault");
                 if (!broken.empty()) {
                     ++violations;
                     std::string failed = n <= outcome.operations.size() ? outcome.operations[n - 1].call : "none";

@@ -1,7 +1,7 @@
 // System calls of the real programs failed by strace's fault injection: the
 // N-th call of a kind fails, for every N that a normal run reaches. Each run
 // must keep the stages' promises. Skipped where strace is missing or may not
-// trace, and for the Win32 build.
+// trace, for the Win32 build, and for the sanitizer build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +84,10 @@ std::string cut_at_ctrl_z(const std::string& old) {
 TEST(StraceFaults, EveryCallOfEachKindFailedInTurn) {
     if (harness::testing_win32_build()) GTEST_SKIP() << "needs a POSIX host";
     if (!strace_can_trace()) GTEST_SKIP() << "strace is missing or may not trace here";
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime makes system calls of its own amid the program's.
+    GTEST_SKIP() << "the programs carry a sanitizer runtime";
+#endif
     TempDir root;
     const std::string dir = root / "stage";
     long runs = 0;
@@ -96,18 +100,26 @@ TEST(StraceFaults, EveryCallOfEachKindFailedInTurn) {
         const std::string appended = harness::read_file(dir + "/i.msg").substr(base.size());
         ASSERT_FALSE(appended.empty()) << s.program;
         for (const Injection& inj : injections) {
-            // How many calls of this kind a normal run makes.
+            // How many calls of this kind a normal run makes once the stage
+            // has armed its trap; those of the loader and the start-up before
+            // it are not the stage's own.
             put_stage_directory(dir, s);
-            traced(dir, {"-o", root / "calls.log", "-e", std::string("trace=") + inj.call}, s.program);
+            traced(dir, {"-o", root / "calls.log", "-e", std::string("trace=rt_sigaction,") + inj.call}, s.program);
             std::string log = harness::read_file(root / "calls.log");
-            int calls = 0;
-            for (std::size_t at = log.find(std::string(inj.call) + "("); at != std::string::npos;
-                 at = log.find(std::string(inj.call) + "(", at + 1))
-                ++calls;
+            int before = 0, calls = 0;
+            bool armed = false;
+            for (std::size_t at = 0; at < log.size();) {
+                std::size_t end = log.find('\n', at);
+                std::string line = log.substr(at, end - at);
+                at = end == std::string::npos ? log.size() : end + 1;
+                line.erase(0, line.find_first_not_of("0123456789 "));  // the process number of -f
+                if (line.rfind("rt_sigaction(SIGXFSZ", 0) == 0) armed = true;
+                if (line.rfind(std::string(inj.call) + "(", 0) == 0) ++(armed ? calls : before);
+            }
             calls_of_kind[inj.call] += calls;
             for (int n = 1; n <= calls; ++n) {
                 put_stage_directory(dir, s);
-                std::string inject = std::string("inject=") + inj.call + ":error=" + inj.error + ":when=" + std::to_string(n);
+                std::string inject = std::string("inject=") + inj.call + ":error=" + inj.error + ":when=" + std::to_string(before + n);
                 harness::RunResult result =
                     traced(dir, {"-o", "/dev/null", "-e", std::string("trace=") + inj.call, "-e", inject}, s.program);
                 ++runs;
