@@ -227,6 +227,51 @@ TEST_F(InstallerWineTerminal, ARefusedLineIsFollowedByRedoFromStartOnTheNextRow)
     EXPECT_TRUE(harness::snapshot(install.path()).empty());
 }
 
+TEST_F(InstallerWineTerminal, ALineTypedOnTheLastRowScrollsTheScreenAndStaysEditable) {
+    // Eleven refused lines bring the prompt down to row 25; the next line
+    // wraps past it, the screen scrolls up by one row, and edits at both
+    // sides of the wrap land where the line now stands.
+    WineConsole console(install.path(), control, orvinst());
+    ASSERT_TRUE(console.wait_for_prompt("Ready to proceed? ")) << console.screen();
+    for (int refused = 0; refused < 11; ++refused) console.answer("a,b");
+    ASSERT_TRUE(console.wait_until([&] { return console.rows()[24] == "Ready to proceed?"; }, wine_seconds))
+        << console.screen();
+    // A refused line that fills the last row exactly: "Redo from start" and
+    // the prompt follow on the next rows, with no empty row between.
+    const std::string full_row = "a," + std::string(60, 'b');
+    console.answer(full_row);
+    ASSERT_TRUE(console.wait_until([&] { return console.rows()[22] == "Ready to proceed? " + full_row; }, wine_seconds))
+        << console.screen();
+    EXPECT_EQ(console.rows()[23], "Redo from start");
+    EXPECT_EQ(console.rows()[24], "Ready to proceed?");
+    const std::string line = std::string(62, 'p') + std::string(30, 'q');
+    console.type(line);
+    ASSERT_TRUE(console.wait_until([&] { return console.rows()[24] == std::string(30, 'q'); }, wine_seconds))
+        << console.screen();
+    EXPECT_EQ(console.rows()[23], "Ready to proceed? " + std::string(62, 'p'));
+    EXPECT_EQ(console.rows()[22], "Redo from start");
+    EXPECT_EQ(console.rows()[21], "Ready to proceed? " + full_row);
+    // Back over the wrap: 31 to the left puts the cursor on the last p.
+    std::vector<std::string> back(31, "Left");
+    back.push_back("BSpace");
+    console.keys(back);
+    console.type("<>");
+    const std::string edited = std::string(60, 'p') + "<>p" + std::string(30, 'q');
+    ASSERT_TRUE(console.wait_until(
+        [&] { return console.rows()[23] + console.rows()[24] == "Ready to proceed? " + edited; }, wine_seconds))
+        << console.screen();
+    console.keys({"Enter"});
+    ASSERT_TRUE(console.wait_for_prompt("Enter the user directory name now: ")) << console.screen();
+    std::vector<std::string> rows = console.rows();
+    // The nine lines and the prompt scrolled the typed line up by ten rows.
+    EXPECT_EQ(rows[13] + rows[14], "Ready to proceed? " + edited);
+    EXPECT_EQ(rows[15], "What directory do you wish to have all user signatures in?");
+    EXPECT_EQ(rows[24], "Enter the user directory name now:");
+    console.keys({"C-c"});
+    ASSERT_TRUE(console.wait_until_finished()) << console.screen();
+    EXPECT_EQ(console.exit_status(), "0\n");
+}
+
 TEST_F(InstallerWineTerminal, The256thCharacterIsRefused) {
     // Wine's console drops the bell of processed output (it only notes it in
     // its debug channel), so only the refusal itself shows in the pane.
@@ -302,7 +347,10 @@ TEST_F(InstallerWineTerminal, TheBreakKeyEndsWhileAnAnswerIsTyped) {
     ASSERT_TRUE(console.wait_for_prompt("Ready to proceed? ")) << console.screen();
     console.answer("");
     ASSERT_TRUE(console.wait_for_prompt("Enter the user directory name now: ")) << console.screen();
+    // Ctrl-C typed ahead of the line editor would be a break before the
+    // answer, so it follows the echo of the answer.
     console.type("sigs");
+    ASSERT_TRUE(console.wait_for_prompt("Enter the user directory name now: sigs")) << console.screen();
     console.keys({"Left", "C-c"});
     ASSERT_TRUE(console.wait_until_finished()) << console.screen();
     EXPECT_EQ(console.exit_status(), "0\n");
