@@ -7,6 +7,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/trap.h"
 #include "platform/process.h"
 
@@ -32,7 +36,49 @@ constexpr unsigned char cr = 0x0D;
 // The bytes that line read must look at; every other byte just joins the line.
 bool is_special(unsigned char byte) { return byte == cr || byte == lf || byte == nul || byte == ctrl_z; }
 
-const unsigned char* find_special(const unsigned char* from, const unsigned char* end) {
+#if defined(__SSE2__)
+// One bit for each of the 16 bytes at `at` that is one of the four.
+unsigned special_bits(const unsigned char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(cr))),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(lf)))),
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(ctrl_z)))));
+    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+// True when one of the 16 bytes at `at` is at most Ctrl-Z: one of the four,
+// or another control byte such as the Ctrl-A of a colour code.
+bool any_low_byte(const unsigned char* at) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(static_cast<char>(ctrl_z))), bytes);
+    return _mm_movemask_epi8(low) != 0;
+}
+#endif
+
+// The first byte from `from` on, before `end`, that line read must look at,
+// or `end`. `start` is the first byte of the block: no load reaches before
+// it or past `end`. Sixteen bytes at a time where the compiler offers SSE2.
+[[gnu::always_inline]] inline const unsigned char* find_special(const unsigned char* start, const unsigned char* from, const unsigned char* end) {
+#if defined(__SSE2__)
+    if (end - from >= 16) {
+        const unsigned char* last = end - 16;
+        for (; from <= last; from += 16) {
+            if (!any_low_byte(from)) continue;
+            unsigned bits = special_bits(from);
+            if (bits != 0) return from + __builtin_ctz(bits);
+        }
+    }
+    if (from < end && end - start >= 16) {
+        // The last few bytes: the block's last 16, without those before `from`.
+        const unsigned char* last = end - 16;
+        unsigned bits = special_bits(last) >> (from - last);
+        return bits != 0 ? from + __builtin_ctz(bits) : end;
+    }
+#else
+    (void)start;
+#endif
     while (from < end && !is_special(*from)) ++from;
     return from;
 }
@@ -41,6 +87,23 @@ void add_to_line(TextInput& input, const unsigned char* bytes, std::size_t count
     if (input.length + count > longest_line) fail(input.name, "line too long");
     std::memcpy(input.line + input.length, bytes, count);
     input.length += count;
+}
+
+// Copies the bytes of the line that still wait in the block, from `*span` up
+// to `stop`, into the line.
+void take_span(TextInput& input, const unsigned char*& span, const unsigned char* stop) {
+    if (span == nullptr) return;
+    add_to_line(input, span, static_cast<std::size_t>(stop - span));
+    span = nullptr;
+}
+
+// The finished line. A line that lies whole in the block, as most do, is
+// handed out where it stands there, without being copied.
+std::string_view finished_line(TextInput& input, const unsigned char* span, const unsigned char* stop) {
+    if (span != nullptr && input.length == 0)
+        return {reinterpret_cast<const char*>(span), static_cast<std::size_t>(stop - span)};
+    take_span(input, span, stop);
+    return {input.line, input.length};
 }
 
 // Refills the block; false at the end of the file.
@@ -64,6 +127,27 @@ void write_block(TextOutput& output, std::size_t count) {
     }
 }
 
+// Copies a few dozen bytes, the size of a usual line, without a library
+// call: whole 16-byte pieces, and the last piece overlapping the one before.
+void copy_bytes(unsigned char* to, const char* from, std::size_t count) {
+    unsigned char piece[16];
+    if (count >= 16) {
+        for (std::size_t at = 0; at + 16 < count; at += 16) {
+            std::memcpy(piece, from + at, 16);
+            std::memcpy(to + at, piece, 16);
+        }
+        std::memcpy(piece, from + count - 16, 16);
+        std::memcpy(to + count - 16, piece, 16);
+    } else if (count >= 8) {
+        std::memcpy(piece, from, 8);
+        std::memcpy(piece + 8, from + count - 8, 8);
+        std::memcpy(to, piece, 8);
+        std::memcpy(to + count - 8, piece + 8, 8);
+    } else {
+        for (std::size_t at = 0; at < count; ++at) to[at] = static_cast<unsigned char>(from[at]);
+    }
+}
+
 void put(TextOutput& output, const char* bytes, std::size_t count) {
     while (count > 0) {
         std::size_t room = block_size - output.used;
@@ -74,6 +158,100 @@ void put(TextOutput& output, const char* bytes, std::size_t count) {
         count -= part;
         if (output.used == block_size) write_block(output, block_size);
     }
+}
+
+// Line read byte rule by byte rule, for every line that is not a usual one.
+[[gnu::noinline]] std::string_view read_line_in_pieces(TextInput& input) {
+    input.length = 0;
+    bool started = false;   // a byte of the text belongs to this line
+    bool after_lf = false;  // the last byte of the line is an LF of its own
+    // The line's bytes that are not copied yet stand in the block from `span`
+    // up to the byte being looked at; they are copied only when the line
+    // cannot be handed out from the block: at a dropped NUL or the block's end.
+    const unsigned char* span = nullptr;
+    for (;;) {
+        if (input.next == input.filled) {
+            take_span(input, span, input.block + input.filled);
+            if (input.text_ended || !refill(input)) {
+                input.text_ended = true;
+                if (!started) fail(input.name, "end of text");
+                return {input.line, input.length};
+            }
+        }
+        const unsigned char* here = input.block + input.next;
+        const unsigned char* end = input.block + input.filled;
+        const unsigned char* special = find_special(input.block, here, end);
+        if (special != here) {
+            if (span == nullptr) span = here;
+            started = true;
+            after_lf = false;
+            input.lf_may_follow_cr = false;
+        }
+        input.next = static_cast<std::size_t>(special - input.block);
+        if (special == end) continue;
+        ++input.next;
+        switch (*special) {
+        case nul:
+            take_span(input, span, special);
+            break;
+        case ctrl_z: {
+            std::string_view line = finished_line(input, span, special);
+            input.text_ended = true;
+            input.next = input.filled;
+            if (!started) fail(input.name, "end of text");
+            return line;
+        }
+        case lf:
+            if (input.lf_may_follow_cr) {
+                input.lf_may_follow_cr = false;
+                take_span(input, span, special);
+                break;
+            }
+            if (span == nullptr) span = special;
+            started = true;
+            after_lf = true;
+            break;
+        case cr:
+            input.lf_may_follow_cr = false;
+            if (after_lf) {
+                if (span == nullptr) span = special;
+                after_lf = false;
+                break;
+            }
+            input.lf_may_follow_cr = true;
+            return finished_line(input, span, special);
+        }
+    }
+}
+
+// Puts the whole line and its CR LF into the block when they fit and leave
+// the block not yet full, as the usual line does; false when they do not.
+bool put_line_whole(TextOutput& output, std::string_view first, std::string_view second) {
+    std::size_t total = first.size() + second.size() + 2;
+    if (output.used + total >= block_size) return false;
+    unsigned char* to = output.block + output.used;
+    copy_bytes(to, first.data(), first.size());
+    to += first.size();
+    copy_bytes(to, second.data(), second.size());
+    to += second.size();
+    to[0] = cr;
+    to[1] = lf;
+    output.used += total;
+    return true;
+}
+
+// Line write for the first line after a Ctrl-Z and for a line that fills
+// the block.
+[[gnu::noinline]] void write_line_in_pieces(TextOutput& output, std::string_view first, std::string_view second) {
+    // Bytes that stood after the Ctrl-Z would otherwise follow the new text.
+    if (output.cut_at_first_write) {
+        check(files().truncate(output.handle, output.appending_position), output.name);
+        output.cut_at_first_write = false;
+    }
+    if (put_line_whole(output, first, second)) return;
+    put(output, first.data(), first.size());
+    put(output, second.data(), second.size());
+    put(output, "\r\n", 2);
 }
 
 }  // namespace
@@ -132,70 +310,25 @@ TextOutput& open_for_appending(const char* name) {
 }
 
 std::string_view read_line(TextInput& input) {
-    input.length = 0;
-    bool started = false;   // a byte of the text belongs to this line
-    bool after_lf = false;  // the last byte of the line is an LF of its own
-    for (;;) {
-        if (input.next == input.filled) {
-            if (input.text_ended || !refill(input)) {
-                input.text_ended = true;
-                if (!started) fail(input.name, "end of text");
-                return {input.line, input.length};
-            }
-        }
-        const unsigned char* here = input.block + input.next;
-        const unsigned char* end = input.block + input.filled;
-        const unsigned char* special = find_special(here, end);
-        if (special != here) {
-            add_to_line(input, here, static_cast<std::size_t>(special - here));
-            started = true;
-            after_lf = false;
-            input.lf_may_follow_cr = false;
-        }
-        input.next = static_cast<std::size_t>(special - input.block);
-        if (special == end) continue;
-        ++input.next;
-        switch (*special) {
-        case nul:
-            break;
-        case ctrl_z:
-            input.text_ended = true;
-            input.next = input.filled;
-            if (!started) fail(input.name, "end of text");
-            return {input.line, input.length};
-        case lf:
-            if (input.lf_may_follow_cr) {
-                input.lf_may_follow_cr = false;
-                break;
-            }
-            add_to_line(input, special, 1);
-            started = true;
-            after_lf = true;
-            break;
-        case cr:
-            input.lf_may_follow_cr = false;
-            if (after_lf) {
-                add_to_line(input, special, 1);
-                after_lf = false;
-                break;
-            }
-            input.lf_may_follow_cr = true;
-            return {input.line, input.length};
-        }
+    // The usual line: ordinary bytes ended by a CR, whole in the block,
+    // perhaps after the LF that went with the CR of the line before.
+    const unsigned char* here = input.block + input.next;
+    const unsigned char* end = input.block + input.filled;
+    if (input.lf_may_follow_cr && here < end && *here == lf) ++here;
+    const unsigned char* special = find_special(input.block, here, end);
+    if (special < end && *special == cr) {
+        input.length = 0;
+        input.lf_may_follow_cr = true;
+        input.next = static_cast<std::size_t>(special + 1 - input.block);
+        return {reinterpret_cast<const char*>(here), static_cast<std::size_t>(special - here)};
     }
+    return read_line_in_pieces(input);
 }
 
 void write_line(TextOutput& output, std::string_view line) { write_line(output, line, {}); }
 
 void write_line(TextOutput& output, std::string_view first, std::string_view second) {
-    // Bytes that stood after the Ctrl-Z would otherwise follow the new text.
-    if (output.cut_at_first_write) {
-        check(files().truncate(output.handle, output.appending_position), output.name);
-        output.cut_at_first_write = false;
-    }
-    put(output, first.data(), first.size());
-    put(output, second.data(), second.size());
-    put(output, "\r\n", 2);
+    if (output.cut_at_first_write || !put_line_whole(output, first, second)) write_line_in_pieces(output, first, second);
 }
 
 void close_all_files() {
