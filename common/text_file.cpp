@@ -161,7 +161,9 @@ void put(TextOutput& output, const char* bytes, std::size_t count) {
 }
 
 // Line read byte rule by byte rule, for every line that is not a usual one.
-[[gnu::noinline]] std::string_view read_line_in_pieces(TextInput& input) {
+// `known_special` is what find_special already gave for the bytes from the
+// input's position on, or null.
+[[gnu::noinline]] std::string_view read_line_in_pieces(TextInput& input, const unsigned char* known_special) {
     input.length = 0;
     bool started = false;   // a byte of the text belongs to this line
     bool after_lf = false;  // the last byte of the line is an LF of its own
@@ -171,6 +173,7 @@ void put(TextOutput& output, const char* bytes, std::size_t count) {
     const unsigned char* span = nullptr;
     for (;;) {
         if (input.next == input.filled) {
+            known_special = nullptr;
             take_span(input, span, input.block + input.filled);
             if (input.text_ended || !refill(input)) {
                 input.text_ended = true;
@@ -180,7 +183,8 @@ void put(TextOutput& output, const char* bytes, std::size_t count) {
         }
         const unsigned char* here = input.block + input.next;
         const unsigned char* end = input.block + input.filled;
-        const unsigned char* special = find_special(input.block, here, end);
+        const unsigned char* special = known_special ? known_special : find_special(input.block, here, end);
+        known_special = nullptr;
         if (special != here) {
             if (span == nullptr) span = here;
             started = true;
@@ -317,12 +321,17 @@ std::string_view read_line(TextInput& input) {
     if (input.lf_may_follow_cr && here < end && *here == lf) ++here;
     const unsigned char* special = find_special(input.block, here, end);
     if (special < end && *special == cr) {
-        input.length = 0;
         input.lf_may_follow_cr = true;
         input.next = static_cast<std::size_t>(special + 1 - input.block);
         return {reinterpret_cast<const char*>(here), static_cast<std::size_t>(special - here)};
     }
-    return read_line_in_pieces(input);
+    if (here != input.block + input.next) {
+        // The LF that went with the last line's CR is taken, as line read
+        // byte by byte would take it.
+        input.lf_may_follow_cr = false;
+        input.next = static_cast<std::size_t>(here - input.block);
+    }
+    return read_line_in_pieces(input, special);
 }
 
 void write_line(TextOutput& output, std::string_view line) { write_line(output, line, {}); }

@@ -55,7 +55,8 @@ public:
             ::close(fd);
             return FileError::not_regular;
         }
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        // O_NONBLOCK is the only status flag that the open set.
+        fcntl(fd, F_SETFL, 0);
         file = fd;
         return FileError::none;
     }
