@@ -14,8 +14,12 @@
 namespace {
 
 [[noreturn]] void end_on_error(const Failure& failure) {
+    // Printed in pieces: the failure may be that memory has run out.
     platform::begin_new_line();
-    platform::print_line(std::string("Error: ") + failure.what + ": " + failure.cause);
+    platform::print("Error: ");
+    platform::print(failure.what);
+    platform::print(": ");
+    platform::print_line(failure.cause);
     platform::print_line("Press any key to end.");
     platform::wait_for_any_key();
     end_installer();

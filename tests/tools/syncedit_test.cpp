@@ -19,7 +19,7 @@ namespace {
 const std::vector<std::string> editor_arguments = {"C:\\SBBS\\NODE1\\", "/x", "80", "25", "Re: dragons", "0",
                                                    "C:\\SBBS\\NODE1\\EDITOR.INF"};
 
-const std::string odd_bytes = std::string("line\r\nbare\nlone\rnul\0ctrl-a\x01R ctrl-z\x1a after\xff", 48);
+const std::string odd_bytes = std::string("line\r\nbare\nlone\rnul\0ctrl-a\x01R ctrl-z\x1a after\xff", 43);
 
 struct EditorCase {
     const char* name;
