@@ -94,6 +94,16 @@ faults::Reference reference_run(const harness::TempDir& root, const std::string&
             faults::run_in_copy(root.path(), "fault_" + program, before, {"ORV_FAULTS=log=@LOG" + chunks});
         EXPECT_EQ(fake.result.status, 0);
         EXPECT_EQ(fake.result.out + fake.result.err, "");
+        // The two runs read the time apart; one of them may draw 0 alone.
+        auto appended_nothing = [&](const faults::RunOutcome& run) {
+            auto work = run.after.find("i.msg");
+            const auto& old = before.at("i.msg");
+            return work == run.after.end() ? !old : old && work->second == *old;
+        };
+        if (program == "orvmotto" && fake.after != real.after && (appended_nothing(fake) || appended_nothing(real))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            continue;
+        }
         EXPECT_EQ(fake.after, real.after) << program << ": the fault build differs from the program";
         reference.operations = fake.operations;
         reference.after = fake.after;
