@@ -84,7 +84,7 @@ bool any_low_byte(const unsigned char* at) {
 }
 
 void add_to_line(TextInput& input, const unsigned char* bytes, std::size_t count) {
-    if (input.length + count > longest_line) fail(input.name, "line too long");
+    if (input.length + count > longest_line) fail(input.name, line_too_long);
     std::memcpy(input.line + input.length, bytes, count);
     input.length += count;
 }
@@ -177,7 +177,7 @@ void put(TextOutput& output, const char* bytes, std::size_t count) {
             take_span(input, span, input.block + input.filled);
             if (input.text_ended || !refill(input)) {
                 input.text_ended = true;
-                if (!started) fail(input.name, "end of text");
+                if (!started) fail(input.name, end_of_text);
                 return {input.line, input.length};
             }
         }
@@ -202,7 +202,7 @@ void put(TextOutput& output, const char* bytes, std::size_t count) {
             std::string_view line = finished_line(input, span, special);
             input.text_ended = true;
             input.next = input.filled;
-            if (!started) fail(input.name, "end of text");
+            if (!started) fail(input.name, end_of_text);
             return line;
         }
         case lf:

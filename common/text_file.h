@@ -19,6 +19,11 @@ constexpr std::size_t block_size = 512;
 /// The byte that ends a file's text.
 constexpr unsigned char ctrl_z = 0x1A;
 
+/// The causes of line read's own failures: reading past the end of the text,
+/// which ends a copying stage normally, and a line longer than it holds.
+constexpr const char* end_of_text = "end of text";
+constexpr const char* line_too_long = "line too long";
+
 /// A file opened for reading, with the line being read.
 struct TextInput {
     const char* name;

@@ -121,7 +121,7 @@ std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name,
 void check_configuration(const fs::path& dir, Report& report) {
     std::optional<std::string> bytes = read_whole(dir / "orvand.cfg");
     if (!bytes) return report.failed("orvand.cfg is missing or cannot be read");
-    std::vector<std::string> lines = split_text_lines(*bytes).lines;
+    std::vector<std::string> lines = read_text_lines((dir / "orvand.cfg").string()).lines;
     if (lines.size() < 4) {
         report.failed("orvand.cfg has " + counted(lines.size(), "line") +
                       "; the stages need four: signature directory, reserved line, BBS directory, " +
@@ -197,7 +197,7 @@ void check_programs(const fs::path& dir, Report& report) {
 void report_taglines(const fs::path& dir, Report& report) {
     std::optional<std::string> bytes = read_whole(dir / "taglines.orv");
     if (!bytes) return report.failed("taglines.orv is missing or cannot be read: no message would get a tagline");
-    TextLines text = split_text_lines(*bytes);
+    TextLines text = read_text_lines((dir / "taglines.orv").string());
     const std::vector<std::string>& lines = text.lines;
     std::size_t drawable = std::min(lines.size(), tagline_range);
 

@@ -1,41 +1,31 @@
-// The system's line rules over a whole file (text_lines.h).
+// A whole file's text lines through the stages' line read (text_lines.h).
+//
+// A stage ends at the failure that line read meets at the end of the text;
+// the tool puts a failure ending in place that hands the failure back here
+// instead, so that it can go on with its other checks.
 #include "tools/text_lines.h"
 
-#include "common/text_file.h"
+#include <cstring>
 
-TextLines split_text_lines(std::string_view bytes) {
+#include "common/text_file.h"
+#include "common/trap.h"
+
+namespace {
+
+[[noreturn]] void hand_back(const Failure& failure) { throw failure; }
+
+}  // namespace
+
+TextLines read_text_lines(const std::string& path) {
+    set_failure_ending(hand_back);
     TextLines text;
-    std::string line;
-    bool started = false;           // a byte of the text belongs to this line
-    bool after_lf = false;          // the line's last byte is an LF of its own
-    bool lf_may_follow_cr = false;  // the last line ended with a CR: an LF next is its partner
-    for (unsigned char byte : bytes) {
-        if (byte == ctrl_z) break;
-        if (byte == 0x00) continue;
-        if (byte == '\n' && lf_may_follow_cr) {
-            lf_may_follow_cr = false;
-            continue;
-        }
-        lf_may_follow_cr = false;
-        if (byte == '\r' && !after_lf) {
-            if (line.size() > longest_line) {
-                text.stopped_at_long_line = true;
-                return text;
-            }
-            text.lines.push_back(line);
-            line.clear();
-            started = false;
-            lf_may_follow_cr = true;
-            continue;
-        }
-        line += static_cast<char>(byte);
-        started = true;
-        after_lf = byte == '\n';
+    try {
+        TextInput& input = open_for_reading(path.c_str());
+        for (;;) text.lines.emplace_back(read_line(input));
+    } catch (const Failure& failure) {
+        if (std::strcmp(failure.cause, line_too_long) == 0) text.stopped_at_long_line = true;
+        else if (std::strcmp(failure.cause, end_of_text) != 0) text.failure = failure.cause;
     }
-    if (line.size() > longest_line) {
-        text.stopped_at_long_line = true;
-        return text;
-    }
-    if (started) text.lines.push_back(line);
+    close_all_files();
     return text;
 }

@@ -1,10 +1,8 @@
-// A whole file's bytes split into text lines by the system's line rules, for
-// the sysop tools, which read files whole instead of line by line through the
-// stages' failure ending.
+// A whole file's text lines for the sysop tools, read with the stages' own
+// line read; where a stage would end at a failure, the tool is told why.
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 /// The text lines of a file, as the stages' line read gives them one by one.
@@ -12,9 +10,9 @@ struct TextLines {
     std::vector<std::string> lines;
     /// Reading stopped at a line longer than 32,767 bytes, the next after `lines`.
     bool stopped_at_long_line = false;
+    /// Why the file could not be read to the end of its text; empty when it was.
+    std::string failure;
 };
 
-/// Splits `bytes`: the text ends at the first Ctrl-Z; CR, or CR LF, ends a
-/// line; an LF of its own stays in the line, with the LFs right after it and
-/// one CR right after those; NUL bytes are dropped.
-TextLines split_text_lines(std::string_view bytes);
+/// Reads every text line of the file `path`.
+TextLines read_text_lines(const std::string& path);
