@@ -340,6 +340,11 @@ void write_line(TextOutput& output, std::string_view first, std::string_view sec
     if (output.cut_at_first_write || !put_line_whole(output, first, second)) write_line_in_pieces(output, first, second);
 }
 
+void write_out_all_files() {
+    for (int i = 0; i < outputs_open; ++i)
+        if (!outputs[i].broken && outputs[i].used > 0) write_block(outputs[i], outputs[i].used);
+}
+
 void close_all_files() {
     // Each file is taken off the list before it is worked on, so that a
     // failure in here cannot come back to the same file.

@@ -66,6 +66,10 @@ void write_line(TextOutput& output, std::string_view line);
 /// Appends one line made of `first` directly followed by `second`, then CR LF.
 void write_line(TextOutput& output, std::string_view first, std::string_view second);
 
+/// Writes out every open file's buffer now, without closing it; a write that
+/// does not complete is a failure like any other.
+void write_out_all_files();
+
 /// Writes out every open file's buffer and closes every open file. A buffer
 /// that cannot be written out gets one line on standard output naming the
 /// file and the cause; the other files are still closed.

@@ -7,29 +7,34 @@
 
 #include <string>
 
+#include "common/text_file.h"
 #include "common/trap.h"
 #include "platform/command.h"
 #include "platform/console.h"
 
 namespace {
 
-[[noreturn]] void end_on_error(const Failure& failure) {
+// The error and break endings alike: the message, a line asking for a key,
+// the wait for it; then every file is closed with what it holds.
+[[noreturn]] void end_after_key(const char* message, const char* what = nullptr, const char* cause = nullptr) {
     // Printed in pieces: the failure may be that memory has run out.
     platform::begin_new_line();
-    platform::print("Error: ");
-    platform::print(failure.what);
-    platform::print(": ");
-    platform::print_line(failure.cause);
+    platform::print(message);
+    if (what) {
+        platform::print(what);
+        platform::print(": ");
+        platform::print(cause);
+    }
+    platform::print_line("");
     platform::print_line("Press any key to end.");
     platform::wait_for_any_key();
-    end_installer();
+    platform::close_console();
+    end_program();
 }
 
-[[noreturn]] void end_on_break() {
-    platform::begin_new_line();
-    platform::print_line("Break");
-    end_installer();
-}
+[[noreturn]] void end_on_error(const Failure& failure) { end_after_key("Error: ", failure.what, failure.cause); }
+
+[[noreturn]] void end_on_break() { end_after_key("Break"); }
 
 }  // namespace
 
@@ -47,6 +52,9 @@ void run_command(const std::string& command) {
 }
 
 void end_installer() {
+    // The files' last lines go out while the console is still the
+    // installer's, so that a disk that is full takes the error ending.
+    write_out_all_files();
     platform::close_console();
     end_program();
 }

@@ -13,6 +13,6 @@ void start_installer();
 /// interpreter that cannot be started, ends the installer with an error.
 void run_command(const std::string& command);
 
-/// The normal and the early end: every file closed with what it holds,
-/// the terminal given back, exit status 0.
+/// The normal and the early end: every file written out (a write that fails
+/// takes the error ending) and closed, the terminal given back, exit status 0.
 [[noreturn]] void end_installer();

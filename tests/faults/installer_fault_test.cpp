@@ -1,9 +1,10 @@
 // The installer's fault build with each of its file operations failed in
 // turn, once or from then on, with each kind of error. Every run must end
 // with exit status 0; a failure during the run must end with the error
-// message and the line asking for a key; the commands run and the lines
-// written before the failure stay; a buffer that cannot be written out at
-// the end gets its notice.
+// message and the line asking for a key (a file's lines that cannot be
+// written out at the end included); the commands run and the lines written
+// before the failure stay; what fails after that, while the files are
+// closed, gets its notice.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -85,7 +86,9 @@ std::vector<std::string> broken_promises(const InstallerRun& reference, const In
     const faults::Operation* first_failure = nullptr;
     for (const faults::Operation& op : run.operations)
         if (!op.ok() && !first_failure) first_failure = &op;
-    bool failed_during_run = first_failure && first_failure->call != "write" && first_failure->call != "close";
+    // The files are written out before the end, so a write that fails takes
+    // the error ending too; only closing comes after it.
+    bool failed_during_run = first_failure && first_failure->call != "close";
 
     std::string notices;  // written at the end, the file opened last first
     for (const char* name : installer_files) {
@@ -106,7 +109,7 @@ std::vector<std::string> broken_promises(const InstallerRun& reference, const In
             if (!op.ok()) own_failure = true;
             if (op.call == "write") {
                 reached += op.second;
-                if (!op.ok() && op.first < 512) flush_or_close_failed = true;
+                if (!op.ok() && &op != first_failure) flush_or_close_failed = true;
             }
             if (op.call == "close" && !op.ok()) flush_or_close_failed = true;
         }

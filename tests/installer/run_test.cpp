@@ -3,6 +3,7 @@
 // What it prints, which commands it runs in which order, and the bytes of
 // orvand.cfg, install.bat and orvwrap.bat.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -292,7 +293,8 @@ TEST_F(InstallerRun, TheEndOfTheInputBeforeAnAnswerEndsLikeTheBreakKey) {
         EXPECT_EQ(result.status, 0);
         EXPECT_EQ(commands(), ran[given]);
         EXPECT_TRUE(installed_files().empty());
-        EXPECT_EQ(result.out.substr(result.out.size() - 6), "Break\n") << visible(result.out);
+        const std::string ending = "Break\nPress any key to end.\n";
+        EXPECT_EQ(result.out.substr(result.out.size() - ending.size()), ending) << visible(result.out);
         EXPECT_EQ(result.out.find("Redo from start"), std::string::npos);
     }
 }
@@ -313,6 +315,17 @@ TEST_F(InstallerRun, AFileThatCannotBeOpenedEndsWithAnErrorKeepingWhatWasWritten
     EXPECT_EQ(read_file(at("orvand.cfg")), expected_configuration("sigs", "bbs"));
     EXPECT_EQ(read_file(at("install.bat")), "rem old\r\n");
     EXPECT_FALSE(harness::exists(at("orvwrap.bat")));
+}
+
+TEST_F(InstallerRun, AFullDiskAtTheEndTakesTheErrorEnding) {
+    // Every line fits in the file's buffer; the writing out at the end is
+    // where the disk turns out to be full, and the sysop is told and asked.
+    ASSERT_EQ(symlink("/dev/full", at("install.bat").c_str()), 0);
+    harness::RunResult result = run_installer(lines({"y", "sigs", "bbs", "n", "any key"}));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(result.out.ends_with("\nError: install.bat: disk full\nPress any key to end.\n")) << visible(result.out);
+    EXPECT_EQ(read_file(at("orvand.cfg")), expected_configuration("sigs", "bbs"));
+    EXPECT_EQ(read_file(at("orvwrap.bat")), expected_wrapper());
 }
 
 TEST_F(InstallerRun, AnInterpreterThatCannotBeStartedEndsWithAnError) {

@@ -159,6 +159,9 @@ TEST_F(InstallerTerminal, The256thCharacterRingsTheBell) {
     std::string raw = terminal.raw_output();
     EXPECT_EQ(std::count(raw.begin(), raw.end(), '\a'), 1);
     terminal.keys({"C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(terminal.wait_for_text("Press any key to end.")) << terminal.screen();
+    terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
 }
 
@@ -188,6 +191,9 @@ TEST_F(InstallerTerminal, EditsTheAnswerAtTheCursor) {
     terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_for_text("Enter directory now: ")) << terminal.screen();
     terminal.keys({"C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(terminal.wait_for_text("Press any key to end.")) << terminal.screen();
+    terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
     EXPECT_EQ(terminal.command_log(), log_of({"mkdir " + answer}));
 }
@@ -199,10 +205,14 @@ TEST_F(InstallerTerminal, TheBreakKeyEndsWhileAnAnswerIsTyped) {
     ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
     terminal.type("sigs");
     terminal.keys({"Left", "C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(terminal.wait_for_text("Press any key to end.")) << terminal.screen();
+    terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
     std::vector<std::string> rows = terminal.rows();
     EXPECT_EQ(rows[12], "Enter the user directory name now: sigs");
     EXPECT_EQ(rows[13], "Break");
+    EXPECT_EQ(rows[14], "Press any key to end.");
     EXPECT_TRUE(terminal.terminal_mode_restored());
     EXPECT_EQ(terminal.command_log(), "");
     EXPECT_TRUE(harness::snapshot(install.path()).empty());
@@ -245,8 +255,12 @@ TEST_F(InstallerTerminal, TheBreakKeyEndsTheWaitAfterTheInstallScript) {
     answer_up_to_done(terminal);
     ASSERT_TRUE(terminal.wait_for_text("Done!")) << terminal.screen();
     terminal.keys({"C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(terminal.wait_for_text("Press any key to end.")) << terminal.screen();
+    terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
     EXPECT_EQ(terminal.rows()[1], "Break");
+    EXPECT_EQ(terminal.rows()[2], "Press any key to end.");
     EXPECT_TRUE(terminal.terminal_mode_restored());
     EXPECT_EQ(terminal.command_log(), log_of({"mkdir sigs", "del bbs\\exec\\orvwrap.bat", "del orvand.cfg"}));
     EXPECT_EQ(read_file(install / "install.bat"), expected_install_block("bbs", false));

@@ -268,6 +268,9 @@ TEST_F(InstallerWineTerminal, ALineTypedOnTheLastRowScrollsTheScreenAndStaysEdit
     EXPECT_EQ(rows[15], "What directory do you wish to have all user signatures in?");
     EXPECT_EQ(rows[24], "Enter the user directory name now:");
     console.keys({"C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(console.wait_for_text("Press any key to end.", wine_seconds)) << console.screen();
+    console.keys({"Enter"});
     ASSERT_TRUE(console.wait_until_finished()) << console.screen();
     EXPECT_EQ(console.exit_status(), "0\n");
 }
@@ -289,6 +292,9 @@ TEST_F(InstallerWineTerminal, The256thCharacterIsRefused) {
     EXPECT_EQ(rows[2] + rows[3] + rows[4] + rows[5], "Ready to proceed? " + std::string(255, 'x'));
     EXPECT_EQ(rows[6], "What directory do you wish to have all user signatures in?");
     console.keys({"C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(console.wait_for_text("Press any key to end.", wine_seconds)) << console.screen();
+    console.keys({"Enter"});
     ASSERT_TRUE(console.wait_until_finished()) << console.screen();
     EXPECT_EQ(console.exit_status(), "0\n");
 }
@@ -338,6 +344,9 @@ TEST_F(InstallerWineTerminal, EditsTheAnswerAtTheCursor) {
     ASSERT_TRUE(console.wait_for_prompt("Enter directory now: ")) << console.screen();
     EXPECT_TRUE(is_directory(install / edited)) << "mkdir " << edited;
     console.keys({"C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(console.wait_for_text("Press any key to end.", wine_seconds)) << console.screen();
+    console.keys({"Enter"});
     ASSERT_TRUE(console.wait_until_finished()) << console.screen();
     EXPECT_EQ(console.exit_status(), "0\n");
 }
@@ -352,11 +361,15 @@ TEST_F(InstallerWineTerminal, TheBreakKeyEndsWhileAnAnswerIsTyped) {
     console.type("sigs");
     ASSERT_TRUE(console.wait_for_prompt("Enter the user directory name now: sigs")) << console.screen();
     console.keys({"Left", "C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(console.wait_for_text("Press any key to end.", wine_seconds)) << console.screen();
+    console.keys({"Enter"});
     ASSERT_TRUE(console.wait_until_finished()) << console.screen();
     EXPECT_EQ(console.exit_status(), "0\n");
     std::vector<std::string> rows = console.rows();
     EXPECT_EQ(rows[12], "Enter the user directory name now: sigs");
     EXPECT_EQ(rows[13], "Break");
+    EXPECT_EQ(rows[14], "Press any key to end.");
     EXPECT_TRUE(harness::snapshot(install.path()).empty());
     EXPECT_FALSE(is_directory(install / "sigs"));
 }
@@ -365,11 +378,15 @@ TEST_F(InstallerWineTerminal, TheBreakKeyEndsTheWaitWithTheFilesClosed) {
     WineConsole console(install.path(), control, orvinst());
     answer_up_to_done(console);
     console.keys({"C-c"});
+    // The break ends like an error: a line asking for a key, and the wait.
+    ASSERT_TRUE(console.wait_for_text("Press any key to end.", wine_seconds)) << console.screen();
+    console.keys({"Enter"});
     ASSERT_TRUE(console.wait_until_finished()) << console.screen();
     EXPECT_EQ(console.exit_status(), "0\n");
     std::vector<std::string> rows = console.rows();
     EXPECT_EQ(rows[0], "Storing information to configuration file............Done!");
     EXPECT_EQ(rows[1], "Break");
+    EXPECT_EQ(rows[2], "Press any key to end.");
     EXPECT_EQ(visible(read_file(install / "orvand.cfg")), visible(expected_configuration("sigs", "bbs")));
     EXPECT_EQ(visible(read_file(install / "install.bat")), visible(expected_install_block("bbs", false)));
     EXPECT_FALSE(harness::exists(install / "orvwrap.bat"));

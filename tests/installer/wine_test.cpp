@@ -82,7 +82,8 @@ TEST_F(InstallerUnderWine, ANoEndsAtOnceAndTheEndOfInputLikeTheBreakKey) {
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(is_directory(at("sigs")));
     EXPECT_TRUE(harness::snapshot(install.path()).empty());
-    EXPECT_EQ(result.out.substr(result.out.size() - 7), "Break\r\n") << visible(result.out);
+    const std::string ending = "Break\r\nPress any key to end.\r\n";
+    EXPECT_EQ(result.out.substr(result.out.size() - ending.size()), ending) << visible(result.out);
 }
 
 TEST_F(InstallerUnderWine, ACommandOfMoreThan124CharactersEndsWithAnError) {
