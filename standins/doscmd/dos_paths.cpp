@@ -17,7 +17,6 @@ static bool same_name(const std::string& a, const std::string& b) {
 
 std::string host_path(const std::string& dos) {
     std::string path = dos;
-    if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') path.erase(0, 2);
     std::replace(path.begin(), path.end(), '\\', '/');
     return path;
 }

@@ -1,5 +1,5 @@
-// DOS names on a POSIX file system: "\" paths, drive letters, names that match
-// without regard to case, and the * and ? wildcards.
+// DOS names on a POSIX file system: "\" paths, names that match without
+// regard to case, and the * and ? wildcards.
 #pragma once
 
 #include <string>
@@ -7,8 +7,10 @@
 
 namespace doscmd {
 
-/// The host form of a DOS path: "\" becomes "/", and a drive letter is dropped
-/// ("C:\SBBS" is "/SBBS", "C:" alone is "").
+/// The host form of a DOS path: "\" becomes "/". A drive letter means
+/// nothing on this host and stays part of the name ("C:\SBBS" is "C:/SBBS"),
+/// exactly as the system's own programs take the names they are given, so
+/// that a directory made here is the one that the stages look in.
 std::string host_path(const std::string& dos);
 
 /// `path` with every component that exists under another case replaced by the

@@ -121,16 +121,16 @@ TEST(DoscmdInvocation, WordsAfterSlashCAreOneCommandLine) {
     EXPECT_EQ(doscmd({"/c", "echo one  two"}, dir.path()).out, "one  two\n");
 }
 
-TEST(DoscmdInvocation, InstallerDeleteCommandWithDriveAndBackslashes) {
+TEST(DoscmdInvocation, InstallerDeleteCommandWithBackslashes) {
     TempDir dir;
     fs::create_directories(dir / "SBBS/exec");
     harness::write_file(dir / "SBBS/exec/orvwrap.bat", "old\r\n");
     harness::write_file(dir / "SBBS/exec/keep.txt", "keep");
-    RunResult result = doscmd({"/C", "del C:" + dos(dir.path()) + "\\SBBS\\exec\\orvwrap.bat"}, dir.path());
+    RunResult result = doscmd({"/C", "del " + dos(dir.path()) + "\\SBBS\\exec\\orvwrap.bat"}, dir.path());
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(harness::snapshot(dir.path()), (Files{{"SBBS/exec/keep.txt", "keep"}}));
     // A second run finds nothing to delete, says so, and still ends with status 0.
-    EXPECT_EQ(doscmd({"/C", "del C:" + dos(dir.path()) + "\\SBBS\\exec\\orvwrap.bat"}, dir.path()).out, "File not found\n");
+    EXPECT_EQ(doscmd({"/C", "del " + dos(dir.path()) + "\\SBBS\\exec\\orvwrap.bat"}, dir.path()).out, "File not found\n");
 }
 
 TEST(DoscmdInvocation, MissingBatchFileIsReported) {
@@ -314,10 +314,18 @@ INSTANTIATE_TEST_SUITE_P(Mkdir, DoscmdMkdir, testing::Values(
     MkdirCase{{"sigs"}, "md SIGS", "sigs", "Unable to create directory\n"},
     MkdirCase{{}, "mkdir no\\such", ".", "Unable to create directory\n"}));
 
-TEST(DoscmdMkdir, AbsolutePathWithDriveLetter) {
+TEST(DoscmdMkdir, AbsolutePathInDosForm) {
     TempDir dir;
-    EXPECT_EQ(command("mkdir C:" + dos(dir / "sigs"), "/").out, "");
+    EXPECT_EQ(command("mkdir " + dos(dir / "sigs"), "/").out, "");
     EXPECT_TRUE(fs::is_directory(dir / "sigs"));
+}
+
+TEST(DoscmdMkdir, DriveLetterStaysPartOfTheNameAsForTheStages) {
+    // The stages open "C:sigs\Bob" as "C:sigs/Bob"; the directory that the
+    // installer has made must be that one.
+    TempDir dir;
+    EXPECT_EQ(command("mkdir C:sigs", dir.path()).out, "");
+    EXPECT_TRUE(fs::is_directory(dir / "C:sigs"));
 }
 
 TEST(DoscmdCopy, KeepsProgramsRunnable) {
@@ -353,7 +361,7 @@ TEST(DoscmdCd, WrapperLineTakesNodeDirectoryInDosForm) {
     fs::create_directories(dir / "EXEC");
     std::string root = real(dir.path());
     write_batch(dir / "t.bat", {"@echo off", "cd %1..\\exec", "cd"});
-    EXPECT_EQ(doscmd({dir / "t.bat", "C:" + dos(root) + "\\NODE1\\"}, "/").out, root + "/EXEC\n");
+    EXPECT_EQ(doscmd({dir / "t.bat", dos(root) + "\\NODE1\\"}, "/").out, root + "/EXEC\n");
 }
 
 // ---------------------------------------------------------------- batch files
@@ -668,7 +676,7 @@ TEST(DoscmdSystemBatch, WrapperRunsTheChainInTheExecDirectory) {
 TEST(DoscmdSystemBatch, InstallScriptCopiesEverythingIntoExec) {
     TempDir dir;
     for (const char* sub : {"install", "SBBS/exec"}) fs::create_directories(dir / sub);
-    std::string bbs = "C:" + dos(real(dir / "SBBS"));
+    std::string bbs = dos(real(dir / "SBBS"));
     for (const char* program : {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto", "orvinst", "orvaux"})
         install_probe(dir / ("install/" + std::string(program)));
     harness::write_file(dir / "install/orvaux.exe", "the tool's copy");
