@@ -64,8 +64,12 @@ public:
     FileError open_for_update(const char* name, FileHandle& file) override {
         char path[PATH_MAX];
         if (!host_name(name, path)) return FileError::bad_name;
-        for (;;) {
-            int fd = open_retrying(path, O_RDWR | O_NOCTTY);
+        // Created apart from opened, so that a file made here under a strict
+        // umask is not taken for one with the read-only mark. A file that
+        // appears between the two tries is opened on the next round.
+        for (int round = 0; round < 3; ++round) {
+            // Non-blocking, so that a terminal line cannot hold the open.
+            int fd = open_retrying(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
             if (fd >= 0) {
                 // The read-only mark of a DOS file is a file with no write
                 // permission at all; it holds for root too.
@@ -74,6 +78,7 @@ public:
                     ::close(fd);
                     return FileError::access_denied;
                 }
+                fcntl(fd, F_SETFL, 0);
                 file = fd;
                 return FileError::none;
             }
@@ -84,7 +89,11 @@ public:
                 return FileError::none;
             }
             if (errno != EEXIST) return from_errno(errno);
+            // A link that leads nowhere: no file is created through it.
+            struct stat st;
+            if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) return FileError::not_found;
         }
+        return FileError::other;
     }
 
     FileError seek_to_end(FileHandle file, std::uint64_t& size) override {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/dos_device_names.h"
+
 namespace platform {
 
 namespace {
@@ -31,6 +33,9 @@ constexpr DWORD no_locking = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DEL
 class Win32FileSystem final : public FileSystem {
 public:
     FileError open_for_reading(const char* name, FileHandle& file) override {
+        // Such a name opens the device itself, a serial port among them; it
+        // is refused before it is opened.
+        if (names_dos_device(name)) return FileError::not_regular;
         HANDLE h = CreateFileA(name, GENERIC_READ, no_locking, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return from_last_error();
         // NUL, CON and the like open as devices; only disk files are read.

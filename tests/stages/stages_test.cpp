@@ -131,6 +131,8 @@ const std::vector<StageCase>& cases() {
         {"orvpen5 refuses a drive name", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\nC:orvand.cfg\r\n"}}),
          {{"i.msg", ""}}},
         {"orvpen5 refuses the name ..", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\n..\r\n"}}), {{"i.msg", ""}}},
+        {"orvpen2 reads no device named by the caller", {"orvpen2"}, with(usual, {{"chain.txt", "1\r\nnul\r\n"}}),
+         {{"i.msg", ""}}},
         {"orvpen2 with a one-line drop file", {"orvpen2"}, with(usual, {{"chain.txt", "1\r\n"}}), {{"i.msg", ""}}},
         {"orvpen2 without a configuration file", {"orvpen2"}, with(usual, {{"orvand.cfg", absent}}), {{"i.msg", ""}}},
         {"orvpen2 twice appends twice", {"orvpen2", "orvpen2"}, usual,

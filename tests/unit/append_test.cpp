@@ -2,6 +2,7 @@
 // every line, the 512-byte buffer and the read-only mark.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -108,6 +109,14 @@ TEST(OpeningForAppending, RefusesReadOnlyFilesWhoeverRuns) {
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
     EXPECT_EQ(run_trapped([&] { write_line(open_for_appending(path.c_str()), "x"); }).cause, "");
     EXPECT_EQ(read_file(path), "kept\r\nx\r\n");
+}
+
+TEST(OpeningForAppending, CreatesNothingThroughALinkThatLeadsNowhere) {
+    TempDir dir;
+    std::string path = dir / "i.msg";
+    ASSERT_EQ(symlink("gone.msg", path.c_str()), 0);
+    EXPECT_EQ(run_trapped([&] { open_for_appending(path.c_str()); }).cause, "file not found");
+    EXPECT_FALSE(harness::exists(dir / "gone.msg"));
 }
 
 TEST(OpeningForAppending, FailsInAMissingDirectoryWithoutCreatingAnything) {

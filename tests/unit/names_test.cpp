@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/names.h"
+#include "platform/dos_device_names.h"
 
 namespace {
 
@@ -31,6 +32,19 @@ TEST(JoinName, PutsThePartsTogetherUnchanged) {
     static FileName name;
     EXPECT_STREQ(join_name(name, {"C:\\SIGS\\", "\\", "Bob ", ".ans"}), "C:\\SIGS\\\\Bob .ans");
     EXPECT_STREQ(join_name(name, {"", "\\", "x"}), "\\x");
+}
+
+TEST(DosDeviceNames, AreKnownInAnyCaseWithAnyExtension) {
+    struct Case {
+        std::string_view name;
+        bool device;
+    } cases[] = {
+        {"CON", true},          {"sigs\\con", true},   {"sigs\\Nul.ans", true}, {"C:\\x\\COM1", true},
+        {"sigs\\lpt9.txt", true}, {"AUX .ans", true},   {"prn", true},          {"sigs/CONOUT$", true},
+        {"Con Rad", false},     {"Conrad", false},       {"COM0", false},        {"COM10", false},
+        {"sigs\\NULL", false},  {"LPT", false},          {"", false},            {"Bob.ans", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::names_dos_device(c.name), c.device) << c.name;
 }
 
 }  // namespace
