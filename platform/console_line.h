@@ -28,11 +28,17 @@ struct KeyPress {
     char byte = 0;  ///< for Key::character
 };
 
-/// A line being typed: its text, the cursor (0 to the length) and its limit.
+/// A line being typed: its text, the cursor (0 to the length) and its limit
+/// in bytes. On a UTF-8 terminal (`utf8`) the bytes of one character move,
+/// erase and take the screen as one; they come one key each and are held in
+/// `pending` until the character is whole, so that it goes in whole or not
+/// at all. Otherwise every byte is a character.
 struct TypedLine {
     std::string text;
     std::size_t cursor = 0;
     std::size_t longest = 255;
+    bool utf8 = false;
+    std::string pending = {};
 };
 
 /// What one key did to the line.
@@ -48,5 +54,9 @@ struct Edit {
 
 /// Applies one key to the line.
 Edit apply_key(TypedLine& line, KeyPress press);
+
+/// The screen columns taken by the text before byte `index`: one for each
+/// character.
+std::size_t columns(const TypedLine& line, std::size_t index);
 
 }  // namespace platform

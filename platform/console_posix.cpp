@@ -9,11 +9,16 @@
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT only mark a break; the console acts on
 // it at its next wait or screen placement, so files are never left half
 // written by a signal handler.
+//
+// On a terminal whose locale is UTF-8 the bytes of one character are edited
+// and counted on the screen as one character.
 #include "platform/console.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <time.h>
@@ -34,6 +39,7 @@ bool opened = false;
 bool keyboard_is_terminal = false;
 bool screen_is_terminal = false;
 bool editing = false;  // both ends are a terminal: answers get line editing
+bool utf8 = false;     // the terminal's characters are UTF-8
 bool ending = false;
 
 termios terminal_mode;  // as the program found it
@@ -71,8 +77,23 @@ void track(std::string_view text) {
         if (c == '\n' || c == '\r') column = 0;
         else if (c == '\b') column = column > 0 ? column - 1 : 0;
         else if (c == '\a') continue;
+        else if (utf8 && (c & 0xc0) == 0x80) continue;  // the rest of a character
         else column = column >= width ? 1 : column + 1;
     }
+}
+
+// The locale's name says the character set; the first of these that is set
+// decides, as in the C library. setlocale() is not asked: a static program
+// may not find the host's locales.
+bool locale_is_utf8() {
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = getenv(variable);
+        if (!value || !*value) continue;
+        std::string name;
+        for (const char* c = value; *c; ++c) name += static_cast<char>(tolower(static_cast<unsigned char>(*c)));
+        return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
+    }
+    return false;
 }
 
 void set_mode(const termios& mode) {
@@ -155,66 +176,71 @@ KeyPress next_key() {
 // wraps over several rows, or scrolls the screen, is still edited in place.
 // The terminal cursor is never left in the pending-wrap state at a row's
 // end: after text that ends there, a new line takes it to the next row.
+// Places on the line are counted in screen columns from its start.
 class LineView {
 public:
     explicit LineView(int start_column) : start_(start_column), width_(row_width()) {}
 
     void draw(const TypedLine& line, const Edit& edit) {
         if (edit.changed) {
-            move_to(edit.changed_from);
+            move_to(columns(line, edit.changed_from));
             std::string_view rest = std::string_view(line.text).substr(edit.changed_from);
             write_bytes(rest);
-            shown_ = line.text.size();
+            std::size_t length = columns(line, line.text.size());
+            shown_ = length;
             if (!rest.empty() && offset(shown_) % width_ == 0) write_bytes("\n");
-            if (line.text.size() < edit.old_length) write_bytes("\x1b[J");
+            if (length < drawn_) write_bytes("\x1b[J");
+            drawn_ = length;
         }
-        move_to(line.cursor);
+        move_to(columns(line, line.cursor));
     }
 
     void finish(const TypedLine& line) {
-        move_to(line.text.size());
-        std::size_t end = offset(line.text.size());
-        if (end % width_ != 0 || line.text.empty()) write_bytes("\n");
+        std::size_t length = columns(line, line.text.size());
+        move_to(length);
+        if (offset(length) % width_ != 0 || line.text.empty()) write_bytes("\n");
     }
 
 private:
-    std::size_t offset(std::size_t index) const { return start_ + index; }
+    std::size_t offset(std::size_t place) const { return start_ + place; }
 
-    void move_to(std::size_t index) {
-        if (index == shown_) return;
+    void move_to(std::size_t place) {
+        if (place == shown_) return;
         long from_row = static_cast<long>(offset(shown_) / width_);
-        long to_row = static_cast<long>(offset(index) / width_);
-        std::size_t to_column = offset(index) % width_;
+        long to_row = static_cast<long>(offset(place) / width_);
+        std::size_t to_column = offset(place) % width_;
         std::string moves;
         if (to_row < from_row) moves += "\x1b[" + std::to_string(from_row - to_row) + "A";
         if (to_row > from_row) moves += "\x1b[" + std::to_string(to_row - from_row) + "B";
         moves += "\r";
         if (to_column > 0) moves += "\x1b[" + std::to_string(to_column) + "C";
         write_bytes(moves);
-        shown_ = index;
+        shown_ = place;
     }
 
     std::size_t start_;
     std::size_t width_;
-    std::size_t shown_ = 0;
+    std::size_t shown_ = 0;  // where the terminal cursor stands
+    std::size_t drawn_ = 0;  // the columns the line takes on the screen
 };
 
 std::string edit_line(std::size_t longest) {
     set_mode(raw_mode);
     TypedLine line;
     line.longest = longest;
+    line.utf8 = utf8;
     int width = row_width();
     LineView view(column_known && column < width ? column : 0);
     for (;;) {
         Edit edit = apply_key(line, next_key());
+        if (edit.refused) write_bytes("\a");
+        view.draw(line, edit);  // Enter or the break may bring in a character cut short
         if (edit.broken) {
             view.finish(line);
             column = 0;
             take_break();
         }
-        if (edit.refused) write_bytes("\a");
         if (edit.finished) break;
-        view.draw(line, edit);
     }
     view.finish(line);
     column = 0;
@@ -262,6 +288,7 @@ void open_console(BreakEnding on_break) {
     screen_is_terminal = isatty(screen) == 1;
     if (keyboard_is_terminal && tcgetattr(keyboard, &terminal_mode) != 0) keyboard_is_terminal = false;
     editing = keyboard_is_terminal && screen_is_terminal;
+    utf8 = locale_is_utf8();
     if (editing) {
         quiet_mode = terminal_mode;
         quiet_mode.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);

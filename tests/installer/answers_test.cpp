@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "installer/answers.h"
@@ -63,9 +64,11 @@ TEST(MeansNo, AnswersWithBlanksAroundMeanNoOnceTaken) {
 using platform::Key;
 using platform::KeyPress;
 
-platform::TypedLine type(const std::vector<KeyPress>& keys, std::size_t longest = 255, int* refused = nullptr) {
+platform::TypedLine type(const std::vector<KeyPress>& keys, std::size_t longest = 255, int* refused = nullptr,
+                         bool utf8 = false) {
     platform::TypedLine line;
     line.longest = longest;
+    line.utf8 = utf8;
     for (KeyPress key : keys) {
         platform::Edit edit = platform::apply_key(line, key);
         if (edit.refused && refused) ++*refused;
@@ -150,6 +153,114 @@ TEST(LineEditing, TellsWhereTheTextChanged) {
     edit = platform::apply_key(line, {Key::right});
     EXPECT_FALSE(edit.changed);
     EXPECT_EQ(edit.old_cursor, 1u);
+}
+
+// The same keys on a UTF-8 terminal and on one where every byte is a character.
+struct Utf8Case {
+    const char* name;
+    std::vector<KeyPress> keys;
+    std::string utf8_text;
+    std::size_t utf8_cursor;
+    std::string byte_text;
+    std::size_t byte_cursor;
+};
+
+const std::string e_acute = "\xc3\xa9";
+const std::string euro = "\xe2\x82\xac";
+const std::string clef = "\xf0\x9d\x84\x9e";
+
+TEST(LineEditing, OnAUtf8TerminalTheBytesOfACharacterAreOne) {
+    const std::vector<KeyPress> left = {{Key::left}}, right = {{Key::right}}, home = {{Key::home}};
+    const std::vector<KeyPress> backspace = {{Key::backspace}}, erase = {{Key::erase}}, enter = {{Key::enter}};
+    const std::vector<Utf8Case> cases = {
+        {"typing", text("sig" + e_acute), "sig" + e_acute, 5, "sig" + e_acute, 5},
+        {"insert after left over é", text("sig" + e_acute) + left + text("x"),
+         "sigx" + e_acute, 4, "sig\xc3x\xa9", 5},
+        {"left over two characters", text("a" + e_acute + euro) + left + left + text("x"),
+         "ax" + e_acute + euro, 2, "a" + e_acute + "\xe2x\x82\xac", 5},
+        {"right over four bytes", text(clef + "a") + home + right + text("x"), clef + "xa", 5,
+         "\xf0x\x9d\x84\x9e" "a", 2},
+        {"backspace of é", text("a" + e_acute) + backspace, "a", 1, "a\xc3", 2},
+        {"backspace of € in the middle", text(euro + "b") + left + backspace, "b", 0, "\xe2\x82" "b", 2},
+        {"delete of é", text(e_acute + "b") + home + erase, "b", 0, "\xa9" "b", 0},
+        {"delete of the last character", text("a" + euro) + left + erase, "a", 1, "a\xe2\x82", 3},
+        {"stray continuation bytes are a character each", text("a\xa9\xa9") + left + backspace, "a\xa9", 1,
+         "a\xa9", 1},
+        {"a stray continuation after é is not part of it", text(e_acute + "\xa9") + left + text("x"),
+         e_acute + "x\xa9", 3, e_acute + "x\xa9", 3},
+        {"a lone 0xFF is a character", text("\xff" + e_acute) + left + backspace, e_acute, 0, "\xff\xa9", 1},
+        {"a lead byte cut short by a byte", text("\xc3" "a") + left + left + text("x"), "x\xc3" "a", 1,
+         "x\xc3" "a", 1},
+        {"a sequence cut short by a key", text("\xe2\x82") + left + text("x"), "x\xe2\x82", 1, "\xe2x\x82", 2},
+        {"enter takes a sequence cut short", text("a\xc3") + enter, "a\xc3", 2, "a\xc3", 2},
+    };
+    for (const Utf8Case& c : cases) {
+        platform::TypedLine line = type(c.keys, 255, nullptr, true);
+        EXPECT_EQ(line.text, c.utf8_text) << "UTF-8: " << c.name;
+        EXPECT_EQ(line.cursor, c.utf8_cursor) << "UTF-8: " << c.name;
+        EXPECT_TRUE(line.pending.empty()) << "UTF-8: " << c.name;
+        line = type(c.keys, 255, nullptr, false);
+        EXPECT_EQ(line.text, c.byte_text) << "bytes: " << c.name;
+        EXPECT_EQ(line.cursor, c.byte_cursor) << "bytes: " << c.name;
+    }
+}
+
+TEST(LineEditing, ACharacterGoesInWhenItIsWhole) {
+    platform::TypedLine line = type(text("a"), 255, nullptr, true);
+    platform::Edit edit = platform::apply_key(line, {Key::character, '\xc3'});
+    EXPECT_FALSE(edit.changed);
+    EXPECT_FALSE(edit.refused);
+    EXPECT_EQ(line.text, "a");
+    edit = platform::apply_key(line, {Key::character, '\xa9'});
+    EXPECT_TRUE(edit.changed);
+    EXPECT_EQ(edit.changed_from, 1u);
+    EXPECT_EQ(line.text, "a" + e_acute);
+    EXPECT_EQ(line.cursor, 3u);
+}
+
+struct LimitCase {
+    const char* name;
+    std::vector<KeyPress> keys;
+    bool utf8;
+    std::string text;
+    int refused;
+};
+
+TEST(LineEditing, The255ByteLimitTakesACharacterWholeOrNotAtAll) {
+    const std::vector<LimitCase> cases = {
+        {"é as the 254th and 255th bytes", text(std::string(253, 'x') + e_acute), true,
+         std::string(253, 'x') + e_acute, 0},
+        {"é refused whole at 254 bytes", text(std::string(254, 'x') + e_acute + "y"), true,
+         std::string(254, 'x') + "y", 1},
+        {"four bytes refused whole at 252", text(std::string(252, 'x') + clef + e_acute), true,
+         std::string(252, 'x') + e_acute, 1},
+        {"é refused whole before the line",
+         text(std::string(254, 'x')) + std::vector<KeyPress>{{Key::home}} + text(e_acute), true,
+         std::string(254, 'x'), 1},
+        {"bytes one by one split é at 254", text(std::string(254, 'x') + e_acute), false,
+         std::string(254, 'x') + "\xc3", 1},
+    };
+    for (const LimitCase& c : cases) {
+        int refused = 0;
+        platform::TypedLine line = type(c.keys, 255, &refused, c.utf8);
+        EXPECT_EQ(line.text, c.text) << c.name;
+        EXPECT_EQ(refused, c.refused) << c.name;
+    }
+}
+
+TEST(LineEditing, ACharacterTakesOneScreenColumn) {
+    const std::string typed = "a" + e_acute + euro + clef + "\xff";
+    const std::vector<std::tuple<std::size_t, std::size_t, std::size_t>> cases = {
+        // index, columns on a UTF-8 terminal, columns byte by byte
+        {0, 0, 0}, {1, 1, 1}, {3, 2, 3}, {6, 3, 6}, {10, 4, 10}, {11, 5, 11},
+    };
+    for (bool utf8 : {true, false}) {
+        platform::TypedLine line = type(text(typed), 255, nullptr, utf8);
+        for (const auto& [index, utf8_columns, byte_columns] : cases) {
+            EXPECT_EQ(platform::columns(line, index), utf8 ? utf8_columns : byte_columns)
+                << "index " << index << (utf8 ? " UTF-8" : " bytes");
+        }
+    }
 }
 
 }  // namespace

@@ -23,9 +23,11 @@ using Clock = std::chrono::steady_clock;
 class Terminal : public TmuxPane {
 public:
     // Starts the installer in `install_dir`; `after` runs in the pane once
-    // it has ended (before the pane reports that it is finished).
-    Terminal(const std::string& install_dir, const harness::TempDir& control, const std::string& after = "")
-        : TmuxPane(control.path(), script(control.path(), install_dir, after)) {}
+    // it has ended (before the pane reports that it is finished). A `locale`
+    // given is the installer's only locale setting.
+    Terminal(const std::string& install_dir, const harness::TempDir& control, const std::string& after = "",
+             const std::string& locale = "")
+        : TmuxPane(control.path(), script(control.path(), install_dir, after, locale)) {}
 
     bool wait_until_finished(double seconds = 10) { return wait_for_file("finished", seconds); }
 
@@ -34,11 +36,13 @@ public:
     std::string command_log() { return control_file("commands.log"); }
 
 private:
-    static std::string script(const std::string& control, const std::string& install_dir, const std::string& after) {
+    static std::string script(const std::string& control, const std::string& install_dir, const std::string& after,
+                              const std::string& locale) {
         std::string at = control + "/";
-        return "cd " + install_dir + " && stty -g > " + at + "stty.before; env COMSPEC=" LOGGING_COMSPEC
-               " ORV_COMMAND_LOG=" + at + "commands.log " ORVINST "; stty -g > " + at + "stty.after; " + after +
-               " touch " + at + "finished; exec sleep 600";
+        std::string locale_setting = locale.empty() ? "" : "-u LC_ALL -u LC_CTYPE LANG=" + locale + " ";
+        return "cd " + install_dir + " && stty -g > " + at + "stty.before; env " + locale_setting +
+               "COMSPEC=" LOGGING_COMSPEC " ORV_COMMAND_LOG=" + at + "commands.log " ORVINST "; stty -g > " + at +
+               "stty.after; " + after + " touch " + at + "finished; exec sleep 600";
     }
 };
 
@@ -196,6 +200,51 @@ TEST_F(InstallerTerminal, EditsTheAnswerAtTheCursor) {
     terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
     EXPECT_EQ(terminal.command_log(), log_of({"mkdir " + answer}));
+}
+
+TEST_F(InstallerTerminal, OnAUtf8TerminalTheAnswerHoldsTheCharactersShown) {
+    const std::string e_acute = "\xc3\xa9";
+    std::string many;
+    for (int i = 0; i < 45; ++i) many += e_acute;
+    // "sigé", Left, "x", 45 more é's (the line wraps), Home "<", End ">".
+    // Byte by byte, Left steps into the é and the x splits it.
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"C.UTF-8", "<sigx" + many + e_acute + ">"},
+        {"C", "<sig\xc3x" + many + "\xa9>"},
+    };
+    for (const auto& [locale, answer] : cases) {
+        SCOPED_TRACE(locale);
+        harness::TempDir install_dir;
+        harness::TempDir control_dir;
+        Terminal terminal(install_dir.path(), control_dir, "", locale);
+        ASSERT_TRUE(terminal.wait_for_text("Ready to proceed? ")) << terminal.screen();
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
+        terminal.type("sig" + e_acute);
+        terminal.keys({"Left"});
+        terminal.type("x" + many);
+        terminal.keys({"Home"});
+        terminal.type("<");
+        terminal.keys({"End"});
+        terminal.type(">");
+        if (locale == "C.UTF-8") {
+            // 35 columns of prompt and 52 characters: the last seven stand on the next row.
+            ASSERT_TRUE(terminal.wait_until([&] { return terminal.rows()[12] + terminal.rows()[13] ==
+                                                         "Enter the user directory name now: " + answer; }))
+                << terminal.screen();
+            std::string last_seven;
+            for (int i = 0; i < 6; ++i) last_seven += e_acute;
+            EXPECT_EQ(terminal.rows()[13], last_seven + ">");
+        }
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_for_text("Enter directory now: ")) << terminal.screen();
+        terminal.keys({"C-c"});
+        ASSERT_TRUE(terminal.wait_for_text("Press any key to end.")) << terminal.screen();
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+        EXPECT_EQ(terminal.command_log(), log_of({"mkdir " + answer})) << visible(terminal.command_log());
+        EXPECT_EQ(terminal.raw_output().find('\a'), std::string::npos);
+    }
 }
 
 TEST_F(InstallerTerminal, TheBreakKeyEndsWhileAnAnswerIsTyped) {
