@@ -68,7 +68,8 @@ public:
         // umask is not taken for one with the read-only mark. A file that
         // appears between the two tries is opened on the next round.
         for (int round = 0; round < 3; ++round) {
-            // Non-blocking, so that a terminal line cannot hold the open.
+            // Non-blocking, so that a terminal line cannot hold the open; for
+            // a regular file the flag changes nothing and may stay.
             int fd = open_retrying(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
             if (fd >= 0) {
                 // The read-only mark of a DOS file is a file with no write
@@ -78,7 +79,6 @@ public:
                     ::close(fd);
                     return FileError::access_denied;
                 }
-                fcntl(fd, F_SETFL, 0);
                 file = fd;
                 return FileError::none;
             }
