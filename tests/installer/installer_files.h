@@ -50,4 +50,47 @@ inline std::vector<std::string> expected_commands(const std::string& signatures,
             "del " + bbs + "\\exec\\orvwrap.bat", "del orvwrap.bat"};
 }
 
+/// The screens of the dialogue as a terminal shows them, row by row from the
+/// top, each up to the prompt that ends it (trailing blanks cut, as a
+/// terminal's rows give them).
+inline const std::vector<std::string>& expected_screen_1() {
+    static const std::vector<std::string> rows = {
+        "Please complete the following questions...",
+        "When the computer asks you for a directory name, do not use '\\' at the end!",
+        "Ready to proceed? y",
+        "What directory do you wish to have all user signatures in?",
+        " This directory is where the users will be uploading their personally made",
+        " signatures. It is STRONGLY suggested that this is an empty directory! If the",
+        " directory you input does not exist, ORVD (Orvandel) will",
+        " automatically create it.",
+        "",
+        "Remember! When you enter the directory name, do not make it end in an '\\'!",
+        " An example of the proper syntax is:  C:\\USERSIGS",
+        "",
+        "Enter the user directory name now:",
+    };
+    return rows;
+}
+
+inline const std::vector<std::string>& expected_screen_2() {
+    static const std::vector<std::string> rows = {
+        "Now, I need the directory for Synchronet. Remember, I am just asking you for the",
+        "directory...nothing more. Also keep in mind not to use the '\\'!",
+        "Here is an example of what you should enter:  C:\\SBBS",
+        "",
+        "Enter directory now:",
+    };
+    return rows;
+}
+
+inline const std::vector<std::string>& expected_screen_3() {
+    static const std::vector<std::string> rows = {
+        "Do you have the program SyncEdit? If so, is it registered (answer 'N' to the",
+        "following question if you do not have SyncEdit at all.",
+        "",
+        "Do you have SyncEdit registered?",
+    };
+    return rows;
+}
+
 }  // namespace installer_test

@@ -68,46 +68,21 @@ TEST_F(InstallerTerminal, ShowsTheFourScreensInCyanAndTheProgressRow) {
     terminal.type("y");
     terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
-    const std::vector<std::string> screen_1 = {
-        "Please complete the following questions...",
-        "When the computer asks you for a directory name, do not use '\\' at the end!",
-        "Ready to proceed? y",
-        "What directory do you wish to have all user signatures in?",
-        " This directory is where the users will be uploading their personally made",
-        " signatures. It is STRONGLY suggested that this is an empty directory! If the",
-        " directory you input does not exist, ORVD (Orvandel) will",
-        " automatically create it.",
-        "",
-        "Remember! When you enter the directory name, do not make it end in an '\\'!",
-        " An example of the proper syntax is:  C:\\USERSIGS",
-        "",
-        "Enter the user directory name now:",
-    };
+    const std::vector<std::string>& screen_1 = expected_screen_1();
     std::vector<std::string> rows = terminal.rows();
     for (std::size_t i = 0; i < screen_1.size(); ++i) EXPECT_EQ(rows[i], screen_1[i]) << "row " << i + 1;
 
     terminal.type("sigs");
     terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_for_text("Enter directory now: ")) << terminal.screen();
-    const std::vector<std::string> screen_2 = {
-        "Now, I need the directory for Synchronet. Remember, I am just asking you for the",
-        "directory...nothing more. Also keep in mind not to use the '\\'!",
-        "Here is an example of what you should enter:  C:\\SBBS",
-        "",
-        "Enter directory now:",
-    };
+    const std::vector<std::string>& screen_2 = expected_screen_2();
     rows = terminal.rows();
     for (std::size_t i = 0; i < screen_2.size(); ++i) EXPECT_EQ(rows[i], screen_2[i]) << "row " << i + 1;
 
     terminal.type("bbs");
     terminal.keys({"Enter"});
     ASSERT_TRUE(terminal.wait_for_text("Do you have SyncEdit registered? ")) << terminal.screen();
-    const std::vector<std::string> screen_3 = {
-        "Do you have the program SyncEdit? If so, is it registered (answer 'N' to the",
-        "following question if you do not have SyncEdit at all.",
-        "",
-        "Do you have SyncEdit registered?",
-    };
+    const std::vector<std::string>& screen_3 = expected_screen_3();
     rows = terminal.rows();
     for (std::size_t i = 0; i < screen_3.size(); ++i) EXPECT_EQ(rows[i], screen_3[i]) << "row " << i + 1;
 

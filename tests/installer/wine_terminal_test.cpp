@@ -120,45 +120,17 @@ TEST_F(InstallerWineTerminal, ShowsTheFourScreensInCyanAndTheProgressRowAndWrite
 
     console.answer("y");
     ASSERT_TRUE(console.wait_for_prompt("Enter the user directory name now: ")) << console.screen();
-    expect_rows(console.rows(), 0,
-                {
-                    "Please complete the following questions...",
-                    "When the computer asks you for a directory name, do not use '\\' at the end!",
-                    "Ready to proceed? y",
-                    "What directory do you wish to have all user signatures in?",
-                    " This directory is where the users will be uploading their personally made",
-                    " signatures. It is STRONGLY suggested that this is an empty directory! If the",
-                    " directory you input does not exist, ORVD (Orvandel) will",
-                    " automatically create it.",
-                    "",
-                    "Remember! When you enter the directory name, do not make it end in an '\\'!",
-                    " An example of the proper syntax is:  C:\\USERSIGS",
-                    "",
-                    "Enter the user directory name now:",
-                });
+    expect_rows(console.rows(), 0, expected_screen_1());
 
     console.answer("sigs");
     ASSERT_TRUE(console.wait_for_prompt("Enter directory now: ")) << console.screen();
-    expect_rows(console.rows(), 0,
-                {
-                    "Now, I need the directory for Synchronet. Remember, I am just asking you for the",
-                    "directory...nothing more. Also keep in mind not to use the '\\'!",
-                    "Here is an example of what you should enter:  C:\\SBBS",
-                    "",
-                    "Enter directory now:",
-                });
+    expect_rows(console.rows(), 0, expected_screen_2());
     // The colour is set once and outlasts every clear.
     EXPECT_EQ(console.rows(true)[0].find("\x1b[36mNow, I need"), 0u) << visible(console.rows(true)[0]);
 
     console.answer("bbs");
     ASSERT_TRUE(console.wait_for_prompt("Do you have SyncEdit registered? ")) << console.screen();
-    expect_rows(console.rows(), 0,
-                {
-                    "Do you have the program SyncEdit? If so, is it registered (answer 'N' to the",
-                    "following question if you do not have SyncEdit at all.",
-                    "",
-                    "Do you have SyncEdit registered?",
-                });
+    expect_rows(console.rows(), 0, expected_screen_3());
 
     // The row is read within the 2-second wait that follows "Done!".
     console.answer("n");
