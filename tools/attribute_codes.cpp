@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "tools/visible_text.h"
+
 namespace {
 
 constexpr char ctrl_a = 0x01;
@@ -39,13 +41,13 @@ std::string with_ansi_colours(std::string_view text) {
 }
 
 std::size_t visible_length(std::string_view text) {
-    std::size_t columns = 0;
+    std::string without_codes;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] != ctrl_a) {
-            ++columns;
+            without_codes += text[i];
         } else if (i + 1 < text.size() && text[++i] == ctrl_a) {
-            columns += literal_ctrl_a.size();
+            without_codes += literal_ctrl_a;
         }
     }
-    return columns;
+    return character_count(without_codes);
 }

@@ -19,5 +19,6 @@
 /// `text` with every code replaced by its ANSI escape sequence (or by nothing).
 std::string with_ansi_colours(std::string_view text);
 
-/// Columns that `text` takes on the screen: its bytes, codes not counted.
+/// Columns that `text` takes on the screen, codes not counted: characters
+/// as character_count (visible_text.h) counts them, a literal ^A as two.
 std::size_t visible_length(std::string_view text);
