@@ -1,8 +1,10 @@
 // The commands that the interpreter carries out itself (builtins.h). Their
 // messages are DOS's own short lines on standard output; none of them stops
-// the batch. Deviations from DOS: "del" of a directory is refused rather than
-// emptying it, "del *.*" asks no question, and "move" prints nothing when it
-// succeeds.
+// the batch. "del" leaves a file with the read-only mark and says "Access
+// denied" for it, going on with the other names. Deviations from DOS: "del"
+// of a directory is refused rather than emptying it, "del *.*" asks no
+// question, "move" prints nothing when it succeeds, and "cd" takes the rest of
+// its line as cmd.exe does.
 #include "standins/doscmd/builtins.h"
 
 #include <fcntl.h>
@@ -37,6 +39,19 @@ std::string without_trailing_slash(std::string path) {
 bool exists(const std::string& path) {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
+}
+
+bool is_directory_entry(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The read-only mark of a DOS file is a regular file with no write permission
+// at all, the rule of the system's own file layer (platform/file_posix.cpp).
+// DOS refuses to delete such a file, and so does root here.
+bool has_read_only_mark(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -101,13 +116,14 @@ bool is_copy_switch(const std::string& word) {
     return false;
 }
 
+// The directory is the whole rest of the line, as cmd.exe takes it, so that
+// a BBS path with blanks in it names one directory.
 void cd(Session&, const std::string& rest) {
-    std::vector<std::string> names = paths(rest);
-    if (names.size() > 1) return say("Too many parameters");
-    if (names.empty() || names[0].empty()) {
+    std::string name = one_word(rest);
+    if (name.empty()) {
         char here[4096];
         say(getcwd(here, sizeof here) ? here : "");
-    } else if (chdir(resolve(names[0]).c_str()) != 0) {
+    } else if (chdir(resolve(host_path(name)).c_str()) != 0) {
         say("Invalid directory");
     }
 }
@@ -149,8 +165,7 @@ void del(Session&, const std::string& rest) {
         else if (exists(path)) files.push_back(path);
         if (files.empty()) say("File not found");
         for (const std::string& file : files) {
-            struct stat st;
-            if ((lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) || unlink(file.c_str()) != 0) say("Access denied");
+            if (is_directory_entry(file) || has_read_only_mark(file) || unlink(file.c_str()) != 0) say("Access denied");
         }
     }
 }

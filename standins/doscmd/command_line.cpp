@@ -27,6 +27,17 @@ std::vector<Word> split_words(const std::string& line) {
     }
 }
 
+std::string one_word(const std::string& text) {
+    std::size_t first = 0;
+    while (first < text.size() && is_blank(text[first])) ++first;
+    std::string word;
+    for (std::size_t at = first; at < text.size(); ++at) {
+        if (text[at] != '"') word += text[at];
+    }
+    while (!word.empty() && is_blank(word.back())) word.pop_back();
+    return word;
+}
+
 // DOS names its variables without regard to case.
 static std::string variable(const std::string& name) {
     if (const char* value = std::getenv(name.c_str())) return value;

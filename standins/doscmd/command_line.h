@@ -16,6 +16,11 @@ struct Word {
 
 std::vector<Word> split_words(const std::string& line);
 
+/// All of `text` taken as one word, as cmd.exe takes the directory of "cd":
+/// the blanks before it are skipped, every double quote is dropped wherever it
+/// stands, and then the blanks at its end.
+std::string one_word(const std::string& text);
+
 /// A batch line with %0 to %9 replaced by `params` (missing ones are empty),
 /// %% by %, and %NAME% by the environment variable NAME (empty when unset).
 std::string substitute(const std::string& line, const std::vector<std::string>& params);

@@ -364,6 +364,101 @@ TEST(DoscmdCd, WrapperLineTakesNodeDirectoryInDosForm) {
     EXPECT_EQ(doscmd({dir / "t.bat", dos(root) + "\\NODE1\\"}, "/").out, root + "/EXEC\n");
 }
 
+// ---------------------------------------------------------------- doscmd beside cmd.exe
+
+// One batch run by doscmd and, in the Win32 build's tests, by Wine's cmd.exe
+// too: both must leave the same files. Every directory of a case holds a file
+// "here", so that "del here" after a "cd" shows in which directory the chain's
+// next lines would run. The read-only mark is a file with no write permission
+// at all, for doscmd as for Wine.
+constexpr fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms group_writable = read_only | fs::perms::group_write;
+
+struct AgreeCase {
+    const char* name;
+    std::vector<std::string> dirs;
+    Files before;
+    std::map<std::string, fs::perms> modes;
+    std::vector<std::string> lines;
+    Files after;
+    std::string out;  ///< doscmd's; cmd.exe words its messages its own way
+};
+
+void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
+
+class DoscmdAgreesWithCmd : public testing::TestWithParam<AgreeCase> {};
+
+// The files of a case's directory, without the batch file itself.
+Files case_files(const std::string& dir) {
+    Files files = harness::snapshot(dir);
+    files.erase("t.bat");
+    return files;
+}
+
+void set_up_case(const TempDir& dir, const AgreeCase& c) {
+    harness::write_file(dir / "here", "top");
+    for (const std::string& sub : c.dirs) {
+        fs::create_directories(dir / sub);
+        harness::write_file(dir / (sub + "/here"), sub);
+    }
+    for (const auto& [name, bytes] : c.before) harness::write_file(dir / name, bytes);
+    for (const auto& [name, mode] : c.modes) fs::permissions(dir / name, mode);
+    std::vector<std::string> lines = {"@echo off"};
+    lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+    write_batch(dir / "t.bat", lines);
+}
+
+TEST_P(DoscmdAgreesWithCmd, LeavesTheSameFiles) {
+    const AgreeCase& c = GetParam();
+    {
+        TempDir dir;
+        set_up_case(dir, c);
+        RunResult result = doscmd({"t.bat"}, dir.path());
+        EXPECT_EQ(case_files(dir.path()), c.after) << "doscmd";
+        EXPECT_EQ(result.out, c.out);
+    }
+    if (!harness::testing_win32_build()) return;
+    TempDir dir;
+    set_up_case(dir, c);
+    RunOptions options;
+    options.dir = dir.path();
+    options.environment = harness::wine_environment();
+    RunResult cmd = harness::run({"wine", "cmd", "/c", "t.bat"}, options);
+    EXPECT_EQ(case_files(dir.path()), c.after) << "Wine's cmd.exe";
+    // cmd.exe refuses the same files, one message each.
+    EXPECT_EQ(count_of(cmd.out + cmd.err, "Access denied"), count_of(c.out, "Access denied")) << cmd.out << cmd.err;
+}
+
+std::string agree_name(const testing::TestParamInfo<AgreeCase>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(DelReadOnly, DoscmdAgreesWithCmd, testing::Values(
+    AgreeCase{"OneFileIsRefusedAndStays", {}, {{"input.msg", "caller's text"}}, {{"input.msg", read_only}}, {"del input.msg"},
+              {{"here", "top"}, {"input.msg", "caller's text"}}, "Access denied\n"},
+    AgreeCase{"FileWritableByItsGroupGoes", {}, {{"input.msg", "caller's text"}}, {{"input.msg", group_writable}},
+              {"del input.msg"}, {{"here", "top"}}, ""},
+    AgreeCase{"WildcardLeavesOnlyTheMarkedOnes", {}, {{"a.msg", "1"}, {"b.msg", "2"}, {"c.msg", "3"}, {"d.msg", "4"}},
+              {{"b.msg", read_only}, {"d.msg", read_only}}, {"del *.msg"}, {{"here", "top"}, {"b.msg", "2"}, {"d.msg", "4"}},
+              "Access denied\nAccess denied\n"},
+    AgreeCase{"ReadOnlyWorkFileBlocksTheRename", {"node1"}, {{"input.msg", "old"}, {"i.msg", "new"}},
+              {{"input.msg", read_only}},
+              {"del input.msg", "rename i.msg input.msg", "move input.msg node1"},
+              {{"here", "top"}, {"node1/here", "node1"}, {"node1/input.msg", "old"}, {"i.msg", "new"}},
+              "Access denied\nDuplicate file name or file not found\n"}),
+    agree_name);
+
+INSTANTIATE_TEST_SUITE_P(CdRestOfLine, DoscmdAgreesWithCmd, testing::Values(
+    AgreeCase{"BlanksInTheName", {"my bbs/exec"}, {}, {}, {"cd my bbs\\exec", "del here"},
+              {{"here", "top"}}, ""},
+    AgreeCase{"QuotedName", {"my bbs"}, {}, {}, {"cd \"my bbs\"", "del here"}, {{"here", "top"}}, ""},
+    AgreeCase{"TrailingBlanksDropped", {"my bbs"}, {}, {}, {"cd   my bbs   ", "del here"}, {{"here", "top"}}, ""},
+    AgreeCase{"QuotesDroppedAnywhere", {"my bbs/exec"}, {}, {}, {"cd my\" \"bbs\"\\exec\"  ", "del here"},
+              {{"here", "top"}}, ""},
+    AgreeCase{"WordsAfterQuotedNameArePartOfIt", {"my bbs"}, {}, {}, {"cd \"my bbs\" exec", "del here"},
+              {{"my bbs/here", "my bbs"}}, "Invalid directory\n"},
+    AgreeCase{"TrailingBlankInsideQuotesDroppedToo", {"my"}, {}, {}, {"cd \"my \"", "del here"}, {{"here", "top"}},
+              ""}),
+    agree_name);
+
 // ---------------------------------------------------------------- batch files
 
 TEST(DoscmdBatch, EchoIsOnUntilEchoOff) {
