@@ -1,4 +1,6 @@
-// The time of day, read from the host's clock.
+// The time of day, read from the host's clock. One interface; clock_posix.cpp
+// and clock_win32.cpp read the host's clock, and test builds may put a clock
+// of their own in front of it, as they do with the file system.
 #pragma once
 
 namespace platform {
@@ -11,7 +13,11 @@ struct TimeOfDay {
     int hundredths;  ///< 0 to 99
 };
 
-/// Reads the local time of day once.
+/// The time of day that the program works with, read once: the host's
+/// clock, or in test builds one that the test may set.
 TimeOfDay time_of_day();
+
+/// Reads the host's local time of day once.
+TimeOfDay host_time_of_day();
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-TimeOfDay time_of_day() {
+TimeOfDay host_time_of_day() {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     struct tm local;

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-TimeOfDay time_of_day() {
+TimeOfDay host_time_of_day() {
     SYSTEMTIME now;
     GetLocalTime(&now);
     return {now.wHour, now.wMinute, now.wSecond, now.wMilliseconds / 10};

@@ -5,9 +5,7 @@
 // with reads that deliver a few bytes at a time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "tests/faults/stage_run.h"
 
@@ -16,6 +14,7 @@ using faults::Files;
 namespace {
 
 const std::string Z(1, '\x1a');
+const std::string tagline_header = "\x01N---\x01R\x01HORVD v1.1 \x01N\x01R* \x01N\x01R\x01h";
 
 std::string lines(int count, const std::string& text) {
     std::string bytes;
@@ -82,40 +81,39 @@ struct Tally {
 };
 Tally tally;
 
+// The tagline stage's clock, set so that it draws line 250: the search reads
+// the whole tagline file, every operation of the stage takes place, and
+// every run makes the same operations.
+const std::string fixed_time = "ORV_TIME_OF_DAY=12:00:07.79";
+
+// The program whose run the fault build's run must equal: the production
+// program, or for the tagline stage its test build, which can be set to the
+// same time of day.
+std::string plain_build(const std::string& program) { return program == "orvmotto" ? "test_orvmotto" : program; }
+
 // The fault build's run with nothing failing; it must do exactly what the
-// production program does.
+// program does.
 faults::Reference reference_run(const harness::TempDir& root, const std::string& program, const Files& before,
                                 const std::string& chunks) {
     faults::Reference reference{program, before, "", {}, {}};
-    // A draw of 0 appends no tagline; one run in 500. Another time of day draws anew.
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        faults::RunOutcome real = faults::run_in_copy(root.path(), program, before, {});
-        faults::RunOutcome fake =
-            faults::run_in_copy(root.path(), "fault_" + program, before, {"ORV_FAULTS=log=@LOG" + chunks});
-        EXPECT_EQ(fake.result.status, 0);
-        EXPECT_EQ(fake.result.out + fake.result.err, "");
-        // The two runs read the time apart; one of them may draw 0 alone.
-        auto appended_nothing = [&](const faults::RunOutcome& run) {
-            auto work = run.after.find("i.msg");
-            const auto& old = before.at("i.msg");
-            return work == run.after.end() ? !old : old && work->second == *old;
-        };
-        if (program == "orvmotto" && fake.after != real.after && (appended_nothing(fake) || appended_nothing(real))) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-            continue;
-        }
-        EXPECT_EQ(fake.after, real.after) << program << ": the fault build differs from the program";
-        reference.operations = fake.operations;
-        reference.after = fake.after;
-        auto work = fake.after.find("i.msg");
-        const auto& old = before.at("i.msg");
-        std::string base = old ? faults::cut_at_appending_position(*old) : "";
-        if (work != fake.after.end() && work->second != old.value_or("")) {
-            EXPECT_EQ(work->second.compare(0, base.size(), base), 0);
-            reference.appended = work->second.substr(base.size());
-        }
-        if (program != "orvmotto" || !reference.appended.empty()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    faults::RunOutcome real = faults::run_in_copy(root.path(), plain_build(program), before, {fixed_time});
+    faults::RunOutcome fake =
+        faults::run_in_copy(root.path(), "fault_" + program, before, {"ORV_FAULTS=log=@LOG" + chunks, fixed_time});
+    EXPECT_EQ(real.result.status, 0);
+    EXPECT_EQ(fake.result.status, 0);
+    EXPECT_EQ(fake.result.out + fake.result.err, "");
+    EXPECT_EQ(fake.after, real.after) << program << ": the fault build differs from the program";
+    reference.operations = fake.operations;
+    reference.after = fake.after;
+    auto work = fake.after.find("i.msg");
+    const auto& old = before.at("i.msg");
+    std::string base = old ? faults::cut_at_appending_position(*old) : "";
+    if (work != fake.after.end() && work->second != old.value_or("")) {
+        EXPECT_EQ(work->second.compare(0, base.size(), base), 0);
+        reference.appended = work->second.substr(base.size());
+    }
+    if (program == "orvmotto") {
+        EXPECT_EQ(reference.appended, "\r\n" + tagline_header + "\r\n");
     }
     return reference;
 }
@@ -138,7 +136,7 @@ void fail_each_operation(const std::string& program, const Directory& directory,
                 std::string settings = "ORV_FAULTS=fail=" + std::to_string(n) + ";mode=" + mode.name +
                                        ";kind=" + kind.name + ";log=@LOG" + chunks;
                 faults::RunOutcome outcome = faults::run_in_copy(root.path(), "fault_" + program, directory.files,
-                                                                 {settings});
+                                                                 {settings, fixed_time});
                 ++runs;
                 std::vector<std::string> broken = faults::broken_promises(reference, outcome, kind.notice_cause, mode.once);
                 // The fault must have struck, unless N is past the last operation.
@@ -146,12 +144,11 @@ void fail_each_operation(const std::string& program, const Directory& directory,
                 for (const faults::Operation& op : outcome.operations)
                     if (op.number == n && !op.ok()) struck = true;
                 if (!struck && n <= outcome.operations.size()) broken.push_back("the fault did not strike");
-                // Past the last operation nothing fails. (A tagline search reads as far as
-                // its draw, so the count may differ from run to run, and a draw of 0 appends nothing.)
-                const auto& old = directory.files.at("i.msg");
-                auto work = outcome.after.find("i.msg");
-                bool drew_nothing = program == "orvmotto" && (work == outcome.after.end() ? !old : old && work->second == *old);
-                if (n > outcome.operations.size() && outcome.after != reference.after && !drew_nothing)
+                // Past the last operation nothing fails.
+                if (n > count && outcome.operations.size() != count)
+                    broken.push_back("made " + std::to_string(outcome.operations.size()) + " operations, not " +
+                                     std::to_string(count));
+                if (n > count && outcome.after != reference.after)
                     broken.push_back("differs from the run without a fault");
                 if (!broken.empty()) {
                     ++violations;

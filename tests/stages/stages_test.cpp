@@ -265,35 +265,112 @@ TEST(Tagline, AppendsOneBlockWithALineOfTheFirst250) {
     EXPECT_GE(blocks, runs - 2);
 }
 
+// The tagline stage's test build with its clock set to `time` (HH:MM:SS.hh).
+void run_tagline_stage_at(const char* time, const TempDir& dir, const std::string& title) {
+    harness::RunOptions options;
+    options.environment = {std::string("ORV_TIME_OF_DAY=") + time};
+    harness::RunResult result = harness::run_program("test_orvmotto", dir.path(), {}, options);
+    EXPECT_EQ(result.status, 0) << title << " at " << time;
+    EXPECT_EQ(result.out + result.err, "") << title << " at " << time;
+}
+
+// Times of day and the draw each gives, found once from the generator that
+// the tagline stage documents (SplitMix64 of the hundredths since midnight,
+// its top 53 bits as the fraction, times 250 rounded half to even) and
+// checked by a separate computation in exact fractions.
+struct PinnedTime {
+    const char* time;
+    int draw;
+};
+constexpr PinnedTime noon{"12:00:00.00", 193};
+constexpr PinnedTime midnight{"00:00:00.00", 221};
+constexpr PinnedTime last_hundredth{"23:59:59.99", 139};
+constexpr PinnedTime draws_0{"12:00:00.91", 0};
+constexpr PinnedTime draws_1{"12:00:04.37", 1};
+constexpr PinnedTime draws_100{"12:00:02.82", 100};
+constexpr PinnedTime draws_101{"12:00:00.30", 101};
+constexpr PinnedTime draws_250{"12:00:07.79", 250};
+
+std::string block_of(const std::string& tagline) { return "\r\n" + header + tagline + "\r\n"; }
+
+TEST(Tagline, TheTimeOfDayPicksItsLine) {
+    struct Case {
+        const char* title;
+        PinnedTime at;
+        std::string taglines;
+        std::optional<std::string> work_before;
+        std::optional<std::string> work_after;  // absent: no work file afterwards
+    } cases[] = {
+        {"noon", noon, numbered_taglines(300), absent, block_of("Tagline 193")},
+        {"midnight", midnight, numbered_taglines(300), absent, block_of("Tagline 221")},
+        {"the last hundredth of a day", last_hundredth, numbered_taglines(300), absent, block_of("Tagline 139")},
+        {"a draw of 1 takes the first line", draws_1, numbered_taglines(300), absent, block_of("Tagline 1")},
+        {"a draw of 250 takes line 250", draws_250, numbered_taglines(300), absent, block_of("Tagline 250")},
+        {"a draw of 250 in a file of exactly 250 lines", draws_250, numbered_taglines(250), absent,
+         block_of("Tagline 250")},
+        {"an old work file is appended to", noon, numbered_taglines(250), "old\r\n" + Z,
+         "old\r\n" + block_of("Tagline 193")},
+        {"a draw of 0 makes no work file", draws_0, numbered_taglines(300), absent, absent},
+        {"a draw of 0 leaves the work file", draws_0, numbered_taglines(300), "msg\r\n", "msg\r\n"},
+        {"a draw of 1 in a one-line file", draws_1, "only\r\n", absent, block_of("only")},
+        {"a draw of 250 in a file of 249 lines", draws_250, numbered_taglines(249), "msg\r\n", "msg\r\n"},
+        {"a draw beyond a short file makes no work file", noon, numbered_taglines(10), absent, absent},
+        {"a draw of 1 in an empty file", draws_1, "", "msg\r\n", "msg\r\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        put_files(dir, with(usual, {{"taglines.orv", c.taglines}, {"i.msg", c.work_before}}));
+        run_tagline_stage_at(c.at.time, dir, c.title);
+        std::string shown = harness::exists(dir / "i.msg") ? visible(harness::read_file(dir / "i.msg")) : "absent";
+        EXPECT_EQ(shown, c.work_after ? visible(*c.work_after) : "absent") << c.title << ": draw " << c.at.draw;
+    }
+}
+
+TEST(Tagline, TheSameTimeOfDayPicksTheSameLineAgain) {
+    TempDir dir;
+    put_files(dir, with(usual, {{"taglines.orv", numbered_taglines(250)}}));
+    for (int run = 0; run < 2; ++run) run_tagline_stage_at(midnight.time, dir, "two runs at one time");
+    EXPECT_EQ(visible(harness::read_file(dir / "i.msg")), visible(block_of("Tagline 221") + block_of("Tagline 221")));
+}
+
 TEST(Tagline, WritesTheChosenLineUnchanged) {
     struct Case {
         const char* title;
         std::string tagline;
-    } cases[] = {{"an empty tagline", ""}, {"a tagline with its own codes", "\x01" "Ccyan\x01N text  "}};
+    } cases[] = {{"an empty tagline", ""},
+                 {"a tagline with its own codes", "\x01" "Ccyan\x01N text  "},
+                 {"a tagline with a bare LF inside", "two\nparts"}};
     for (const Case& c : cases) {
-        TempDir dir;
+        // Line 193 is the one that noon draws; the others differ from it.
         std::string file;
-        for (int n = 1; n <= 250; ++n) file += c.tagline + "\r\n";
+        for (int n = 1; n <= 250; ++n) file += (n == noon.draw ? c.tagline : "other " + std::to_string(n)) + "\r\n";
+        TempDir dir;
         put_files(dir, with(usual, {{"taglines.orv", file}}));
-        run_quietly("orvmotto", dir, c.title);
-        std::string block = "\r\n" + header + c.tagline + "\r\n";
-        std::string work = harness::exists(dir / "i.msg") ? harness::read_file(dir / "i.msg") : "draw 0";
-        // A draw of 0 makes no work file; one run in 500.
-        if (work != "draw 0") {
-            EXPECT_EQ(visible(work), visible(block)) << c.title;
-        }
+        run_tagline_stage_at(noon.time, dir, c.title);
+        ASSERT_TRUE(harness::exists(dir / "i.msg")) << c.title;
+        EXPECT_EQ(visible(harness::read_file(dir / "i.msg")), visible(block_of(c.tagline))) << c.title;
     }
 }
 
 TEST(Tagline, ShortFileAppendsOnlyItsOwnLines) {
-    TempDir dir;
-    put_files(dir, with(usual, {{"taglines.orv", numbered_taglines(100) + Z + numbered_taglines(250)}}));
-    const int runs = harness::testing_win32_build() ? 10 : 30;
-    for (int i = 0; i < runs; ++i) run_quietly("orvmotto", dir, "short tagline file");
-    std::string work = harness::exists(dir / "i.msg") ? harness::read_file(dir / "i.msg") : "";
-    std::regex tagline_number("Tagline ([0-9]+)\r\n");
-    for (auto it = std::sregex_iterator(work.begin(), work.end(), tagline_number); it != std::sregex_iterator(); ++it)
-        EXPECT_LE(std::stoi((*it)[1]), 100) << "lines after the Ctrl-Z do not count";
+    // 100 lines before a Ctrl-Z: the file is 100 lines long, whatever follows.
+    const std::string taglines = numbered_taglines(100) + Z + numbered_taglines(250);
+    struct Case {
+        PinnedTime at;
+        std::string appended;
+    } cases[] = {
+        {draws_1, block_of("Tagline 1")},
+        {draws_100, block_of("Tagline 100")},
+        {draws_101, ""},
+        {noon, ""},
+        {draws_250, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        put_files(dir, with(usual, {{"taglines.orv", taglines}, {"i.msg", "msg\r\n"}}));
+        run_tagline_stage_at(c.at.time, dir, "short tagline file");
+        EXPECT_EQ(visible(harness::read_file(dir / "i.msg")), visible("msg\r\n" + c.appended)) << "draw " << c.at.draw;
+    }
 }
 
 }  // namespace
