@@ -1,21 +1,26 @@
 // orvcheck: a sysop tool that checks an installation directory or an exec
 // directory: the configuration file and its signature directory, the wrapper
-// against the one the installer writes, the six stage programs, and a report
-// on the tagline file. It lists every failure and every warning, then ends
-// with exit status 0 (all well), 1 (a check failed) or 2 (bad usage).
+// against the one the installer writes, the six stage programs, what must not
+// lie there, the drop file, and a report on the tagline file. It lists every
+// failure and every warning, then ends with exit status 0 (all well), 1 (a
+// check failed) or 2 (bad usage). Files are read a block at a time, so a huge
+// file costs time, not memory.
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/names.h"
+#include "common/text_file.h"
 #include "installer/batch_files.h"
+#include "platform/file_identity.h"
 #include "tools/attribute_codes.h"
 #include "tools/text_lines.h"
 
@@ -24,7 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* usage =
-    "usage: orvcheck DIR    (orvcheck --help shows this text)\n"
+    "usage: orvcheck DIR    (orvcheck --help shows this text; --version the version)\n"
     "Checks an installation directory or the BBS's exec directory:\n"
     "  orvand.cfg    has its four lines, the fourth \"250 - Not NEGOTABLE\", and\n"
     "                the signature directory on line 1 exists (a relative one\n"
@@ -36,6 +41,29 @@ constexpr const char* usage =
     "                Ctrl-Z), the chance that a message gets a tagline, and\n"
     "                warns of empty, repeated and too long taglines (more than\n"
     "                65 visible characters after the header's 15)\n"
+    "  left-overs    no i.msg or input.msg lies in DIR: a chain that did not end\n"
+    "                left it, and the next caller's message would carry its text\n"
+    "  orvpen1 orvpen3 orvpen4\n"
+    "                no program of these names (.com, .exe, .bat, or a program\n"
+    "                without extension where the host has them; any case) lies in\n"
+    "                DIR or in the signature directory: the wrapper runs them\n"
+    "  signature directory\n"
+    "                is not DIR itself (the same directory, however it is named):\n"
+    "                a caller named after a file of DIR (i.msg, orvand.cfg,\n"
+    "                orvwrap.bat) would get that file appended; warns of links in\n"
+    "                it that lead out of it (symbolic links; on Win32 reparse\n"
+    "                points), of signature files that no user name can reach\n"
+    "                (NAME.ans is orvpen2's file of user NAME, any other NAME\n"
+    "                orvpen5's; a user name is never empty, \".\" or \"..\", holds\n"
+    "                no \\ / : and no CR or Ctrl-Z), and of names that differ only\n"
+    "                in letter case (a case-blind lookup finds neither)\n"
+    "  chain.txt     when DIR holds the drop file (any case): it has at least two\n"
+    "                lines, and the user name on line 2 is shown; line feeds\n"
+    "                without a carriage return are noted, as line read keeps\n"
+    "                them inside a line\n"
+    "Text from files is shown with control bytes escaped: C0 and C1 bytes, DEL\n"
+    "and the UTF-8 forms of C1 as \\xNN or \\u00NN. Widths of UTF-8 lines are\n"
+    "counted in characters.\n"
     "A \"\\\" in orvand.cfg separates directories on every host; on Win32 the\n"
     "programs (.exe) are matched without regard to case.\n"
     "Exit status: 0 every check passed (warnings allowed), 1 a check failed,\n"
@@ -48,6 +76,10 @@ constexpr std::string_view note_line = "250 - Not NEGOTABLE";
 constexpr std::size_t tagline_range = 250;
 constexpr std::size_t widest_tagline = 80 - 15;  // an 80-column row after the header's visible text
 constexpr std::size_t longest_list = 10;
+constexpr std::string_view programs_the_wrapper_may_find[] = {"orvpen1", "orvpen3", "orvpen4"};
+constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat"};
+constexpr std::string_view left_over_files[] = {"i.msg", "input.msg"};
+constexpr std::string_view signature_extension = ".ans";
 
 // The lines of the check's output, counted by kind.
 class Report {
@@ -82,7 +114,12 @@ std::string escaped(std::string_view text) {
     return shown;
 }
 
-std::string in_quotes(std::string_view text) { return "\"" + escaped(text) + "\""; }
+std::string in_quotes(std::string_view text) {
+    std::string quoted = escaped(text);
+    quoted.insert(quoted.begin(), '"');
+    quoted.push_back('"');
+    return quoted;
+}
 
 // Numbers of lines, at most `longest_list` of them, then how many more.
 std::string line_list(const std::vector<std::string>& items) {
@@ -92,13 +129,37 @@ std::string line_list(const std::vector<std::string>& items) {
     return list;
 }
 
-std::optional<std::string> read_whole(const fs::path& path) {
+// Hands the file's bytes to `each` a block at a time while it returns true;
+// false when the file cannot be read.
+template <class Each>
+bool for_each_block(const fs::path& path, Each each) {
     std::error_code no_throw;
-    if (!fs::is_regular_file(path, no_throw)) return std::nullopt;
+    if (!fs::is_regular_file(path, no_throw)) return false;
     std::ifstream file(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.is_open() || file.bad()) return std::nullopt;
-    return bytes;
+    if (!file.is_open()) return false;
+    static char block[64 * 1024];
+    while (file.read(block, sizeof block) || file.gcount() > 0) {
+        if (!each(std::string_view(block, static_cast<std::size_t>(file.gcount())))) break;
+    }
+    return !file.bad();
+}
+
+// The first `limit` bytes of a file and its whole size.
+struct FileStart {
+    std::string bytes;
+    std::uintmax_t size = 0;
+};
+
+std::optional<FileStart> read_start(const fs::path& path, std::size_t limit) {
+    FileStart start;
+    bool readable = for_each_block(path, [&](std::string_view block) {
+        start.bytes += block.substr(0, limit - start.bytes.size());
+        return start.bytes.size() < limit;
+    });
+    std::error_code no_throw;
+    start.size = fs::file_size(path, no_throw);
+    if (!readable || no_throw) return std::nullopt;
+    return start;
 }
 
 std::string lower_case(std::string text) {
@@ -118,12 +179,30 @@ std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name,
     return std::nullopt;
 }
 
-void check_configuration(const fs::path& dir, Report& report) {
-    std::optional<std::string> bytes = read_whole(dir / "orvand.cfg");
-    if (!bytes) return report.failed("orvand.cfg is missing or cannot be read");
-    std::vector<std::string> lines = read_text_lines((dir / "orvand.cfg").string()).lines;
-    if (lines.size() < 4) {
-        report.failed("orvand.cfg has " + counted(lines.size(), "line") +
+// The names of the entries of `dir`; none when it cannot be listed.
+std::vector<std::string> entry_names(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code no_throw;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, no_throw)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ends_with_in_any_case(const std::string& name, std::string_view tail) {
+    return name.size() >= tail.size() && lower_case(name.substr(name.size() - tail.size())) == tail;
+}
+
+// The signature directory of line 1 of orvand.cfg, when it exists.
+std::optional<fs::path> check_configuration(const fs::path& dir, Report& report) {
+    TextLines text = read_text_lines((dir / "orvand.cfg").string(), 4);
+    std::error_code no_throw;
+    if (!fs::is_regular_file(dir / "orvand.cfg", no_throw) || !text.failure.empty()) {
+        report.failed("orvand.cfg is missing or cannot be read");
+        return std::nullopt;
+    }
+    const std::vector<std::string>& lines = text.lines;
+    if (text.count < 4) {
+        report.failed("orvand.cfg has " + counted(text.count, "line") +
                       "; the stages need four: signature directory, reserved line, BBS directory, " +
                       in_quotes(note_line));
     } else if (lines[3] != note_line) {
@@ -131,29 +210,41 @@ void check_configuration(const fs::path& dir, Report& report) {
     } else {
         report.passed("orvand.cfg has its four lines");
     }
-    if (lines.size() > 4) report.warned("orvand.cfg has " + counted(lines.size(), "line") + "; lines after the fourth are never read");
-    if (lines.empty()) return;
+    if (text.count > 4) report.warned("orvand.cfg has " + counted(text.count, "line") + "; lines after the fourth are never read");
+    if (lines.empty()) return std::nullopt;
 
     const std::string& directory = lines[0];
-    if (directory.empty()) return report.failed("line 1 of orvand.cfg names no signature directory");
+    if (directory.empty()) {
+        report.failed("line 1 of orvand.cfg names no signature directory");
+        return std::nullopt;
+    }
     std::string host_form = directory;
     std::replace(host_form.begin(), host_form.end(), '\\', '/');
     fs::path signatures = fs::path(host_form).is_absolute() ? fs::path(host_form) : dir / host_form;
-    std::error_code no_throw;
-    if (fs::is_directory(signatures, no_throw)) {
+    bool exists = fs::is_directory(signatures, no_throw);
+    if (exists) {
         report.passed("signature directory " + in_quotes(directory) + " exists (" + escaped(signatures.string()) + ")");
     } else {
         report.failed("signature directory " + in_quotes(directory) + " on line 1 of orvand.cfg does not exist (" +
                       escaped(signatures.string()) + ")");
     }
     if (directory.back() == '\\') report.warned("signature directory " + in_quotes(directory) + " ends with a backslash; the stages add one of their own");
+    if (!exists) return std::nullopt;
+    if (platform::is_same_file(signatures.string(), dir.string())) {
+        report.failed("signature directory " + in_quotes(directory) +
+                      " is the checked directory itself: a caller named after one of its files (i.msg, orvand.cfg, "
+                      "orvwrap.bat) would get that file appended to the message");
+        return std::nullopt;
+    }
+    return signatures;
 }
 
-// Where `actual` first departs from the wrapper's text, in words.
-std::string first_difference(const std::string& expected, const std::string& actual) {
+// Where `actual` first departs from the wrapper's text, in words; `actual`
+// may be the start of a longer file of `actual_size` bytes.
+std::string first_difference(const std::string& expected, const std::string& actual, std::uintmax_t actual_size) {
     std::size_t at = static_cast<std::size_t>(
         std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end()).first - expected.begin());
-    if (at == expected.size()) return "it has " + counted(actual.size() - at, "byte") + " more after line 18";
+    if (at == expected.size()) return "it has " + counted(static_cast<std::size_t>(actual_size - at), "byte") + " more after line 18";
     std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
     line_start = line_start == std::string::npos || line_start >= at ? 0 : line_start + 1;
     std::size_t number = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + line_start, '\n')) + 1;
@@ -168,10 +259,12 @@ std::string first_difference(const std::string& expected, const std::string& act
 void check_wrapper(const fs::path& dir, Report& report) {
     std::string expected;
     for (std::string_view line : wrapper_lines) (expected += line) += "\r\n";
-    std::optional<std::string> bytes = read_whole(dir / "orvwrap.bat");
-    if (!bytes) return report.failed("orvwrap.bat is missing or cannot be read");
-    if (*bytes == expected) return report.passed("orvwrap.bat is the installer's wrapper, byte for byte (18 lines)");
-    report.failed("orvwrap.bat is not the wrapper that the installer writes: " + first_difference(expected, *bytes));
+    // Enough to show the first differing line whole, however long the file.
+    std::optional<FileStart> start = read_start(dir / "orvwrap.bat", expected.size() + longest_line);
+    if (!start) return report.failed("orvwrap.bat is missing or cannot be read");
+    if (start->bytes == expected && start->size == expected.size())
+        return report.passed("orvwrap.bat is the installer's wrapper, byte for byte (18 lines)");
+    report.failed("orvwrap.bat is not the wrapper that the installer writes: " + first_difference(expected, start->bytes, start->size));
 }
 
 void check_programs(const fs::path& dir, Report& report) {
@@ -194,20 +287,151 @@ void check_programs(const fs::path& dir, Report& report) {
     if (missing == 0) report.passed("the six stage programs are there: " + names);
 }
 
-void report_taglines(const fs::path& dir, Report& report) {
-    std::optional<std::string> bytes = read_whole(dir / "taglines.orv");
-    if (!bytes) return report.failed("taglines.orv is missing or cannot be read: no message would get a tagline");
-    TextLines text = read_text_lines((dir / "taglines.orv").string());
-    const std::vector<std::string>& lines = text.lines;
-    std::size_t drawable = std::min(lines.size(), tagline_range);
+// The wrapper runs orvpen1, orvpen3 and orvpen4, which the system does not
+// have; the interpreter runs whatever answers to those names.
+void check_unwanted_programs(const fs::path& dir, const std::string& where, Report& report) {
+    int found = 0;
+    for (const std::string& name : entry_names(dir)) {
+        std::string lower = lower_case(name);
+        for (std::string_view program : programs_the_wrapper_may_find) {
+            if (lower.rfind(program, 0) != 0) continue;
+            std::string_view extension = std::string_view(lower).substr(program.size());
+            bool runs = extension == program_suffix ||
+                        std::find(std::begin(interpreter_extensions), std::end(interpreter_extensions), extension) !=
+                            std::end(interpreter_extensions);
+            if (!runs) continue;
+            ++found;
+            report.warned(in_quotes(name) + " lies in " + where + ": the wrapper runs " + std::string(program) +
+                          " for every message, and so runs this program");
+        }
+    }
+    if (found == 0) report.passed("no program orvpen1, orvpen3 or orvpen4 lies in " + where);
+}
 
-    report.told("taglines.orv has " + counted(lines.size(), "line"));
-    std::size_t ctrl_z = bytes->find('\x1a');
-    if (ctrl_z != std::string::npos && ctrl_z + 1 < bytes->size())
-        report.warned("taglines.orv ends its text at a Ctrl-Z at byte " + std::to_string(ctrl_z) +
+void check_left_overs(const fs::path& dir, Report& report) {
+    int found = 0;
+    for (const std::string& name : entry_names(dir)) {
+        std::string lower = lower_case(name);
+        if (std::find(std::begin(left_over_files), std::end(left_over_files), lower) == std::end(left_over_files)) continue;
+        ++found;
+        report.failed(in_quotes(name) + " is left over from a chain that did not end: the next caller's message "
+                      "would carry its text");
+    }
+    if (found == 0) report.passed("no i.msg or input.msg is left over from a chain");
+}
+
+// Why no user name can be `user_name`; empty when one can.
+std::string why_no_user_name(const std::string& user_name) {
+    if (user_name.empty() || user_name == "." || user_name == "..")
+        return "a user name that is empty, \".\" or \"..\" finds no signature";
+    if (!is_plain_file_name(user_name)) return "a user name holding \"\\\", \"/\" or \":\" finds no signature";
+    if (user_name.find_first_of(std::string("\r") + static_cast<char>(ctrl_z)) != std::string::npos)
+        return "a carriage return or a Ctrl-Z ends the user name's line in chain.txt";
+    return "";
+}
+
+void check_signature_names(const fs::path& signatures, Report& report) {
+    std::vector<std::string> names = entry_names(signatures);
+    int links_out = 0, unreachable = 0, twins = 0;
+
+    for (const std::string& name : names) {
+        std::string path = (signatures / name).string();
+        if (!platform::is_link(path)) continue;
+        std::optional<std::string> target = platform::final_path(path);
+        if (!target) continue;  // leads nowhere: a stage finds no file there
+        bool within = false;
+        for (fs::path up = *target; !within; up = up.parent_path()) {
+            within = platform::is_same_file(up.string(), signatures.string());
+            if (up.parent_path() == up) break;
+        }
+        if (within) continue;
+        ++links_out;
+        report.warned("signature directory entry " + in_quotes(name) + " is a link that leads out of it, to " +
+                      in_quotes(*target) + ": a caller of that name gets what it leads to appended");
+    }
+    if (links_out == 0) report.passed("no link in the signature directory leads out of it");
+
+    std::map<std::string, std::vector<std::string>> by_lower_case;
+    for (const std::string& name : names) {
+        std::error_code no_throw;
+        if (!fs::is_regular_file(signatures / name, no_throw)) continue;
+        by_lower_case[lower_case(name)].push_back(name);
+        bool coloured = ends_with_in_any_case(name, signature_extension);
+        std::string user_name = coloured ? name.substr(0, name.size() - signature_extension.size()) : name;
+        std::string why = why_no_user_name(user_name);
+        if (why.empty()) continue;
+        ++unreachable;
+        report.warned("no user name reaches signature file " + in_quotes(name) + " (" + (coloured ? "orvpen2" : "orvpen5") +
+                      "'s file of user " + in_quotes(user_name) + "): " + why);
+    }
+    if (unreachable == 0) report.passed("every signature file can be reached by a user name");
+
+    for (const auto& [lower, spellings] : by_lower_case) {
+        if (spellings.size() < 2) continue;
+        ++twins;
+        std::string list;
+        for (std::size_t i = 0; i < spellings.size(); ++i)
+            list += (i == 0 ? "" : i + 1 == spellings.size() ? " and " : ", ") + in_quotes(spellings[i]);
+        report.warned("signature files " + list + " differ only in letter case: a case-blind lookup of a user name in "
+                      "any other spelling finds neither");
+    }
+    if (twins == 0) report.passed("no two signature files differ only in letter case");
+}
+
+void check_drop_file(const fs::path& dir, Report& report) {
+    std::optional<fs::path> other_case;
+    std::optional<fs::path> found = find_entry(dir, "chain.txt", other_case);
+    if (!found) found = other_case;
+    if (!found) return;
+    std::string name = found->filename().string();
+    TextLines text = read_text_lines(found->string(), 2);
+    if (!text.failure.empty()) return report.failed(name + " cannot be read: " + text.failure);
+
+    std::size_t bare_line_feeds = 0;
+    char before = 0;
+    for_each_block(*found, [&](std::string_view block) {
+        std::size_t end = std::min(block.find(static_cast<char>(ctrl_z)), block.size());
+        for (std::size_t i = 0; i < end; before = block[i++])
+            if (block[i] == '\n' && before != '\r') ++bare_line_feeds;
+        return end == block.size();
+    });
+    if (bare_line_feeds)
+        report.warned(name + " has " + counted(bare_line_feeds, "line feed") +
+                      " without a carriage return: line read keeps a bare line feed inside the line, so such lines run together");
+
+    if (text.count < 2)
+        return report.failed(name + " has " + counted(text.count, "line") + "; the stages read the user name from line 2");
+    report.passed(name + " has at least two lines");
+    const std::string& user_name = text.lines[1];
+    report.told("user name on line 2 of " + name + ": " + in_quotes(user_name));
+    std::string why = why_no_user_name(user_name);
+    if (!why.empty()) report.warned("this caller gets no signature: " + why);
+}
+
+void report_taglines(const fs::path& dir, Report& report) {
+    fs::path path = dir / "taglines.orv";
+    TextLines text = read_text_lines(path.string(), tagline_range);
+    std::error_code no_throw;
+    if (!fs::is_regular_file(path, no_throw) || !text.failure.empty())
+        return report.failed("taglines.orv is missing or cannot be read: no message would get a tagline");
+    const std::vector<std::string>& lines = text.lines;
+    std::size_t drawable = lines.size();
+
+    report.told("taglines.orv has " + counted(text.count, "line"));
+    std::uintmax_t offset = 0;
+    std::optional<std::uintmax_t> ctrl_z_at;
+    for_each_block(path, [&](std::string_view block) {
+        std::size_t at = block.find(static_cast<char>(ctrl_z));
+        if (at != std::string_view::npos) ctrl_z_at = offset + at;
+        offset += block.size();
+        return !ctrl_z_at;
+    });
+    std::uintmax_t size = fs::file_size(path, no_throw);
+    if (ctrl_z_at && *ctrl_z_at + 1 < size)
+        report.warned("taglines.orv ends its text at a Ctrl-Z at byte " + std::to_string(*ctrl_z_at) +
                       "; the bytes after it are never read");
     if (text.stopped_at_long_line)
-        report.warned("line " + std::to_string(lines.size() + 1) +
+        report.warned("line " + std::to_string(text.count + 1) +
                       " of taglines.orv is longer than 32,767 bytes: no draw reaches it or a line after it");
     if (drawable == 0) return report.failed("taglines.orv has no line that can be drawn: no message gets a tagline");
     report.told(std::to_string(drawable) + " of them can ever be drawn: lines 1 to " + std::to_string(drawable));
@@ -220,8 +444,8 @@ void report_taglines(const fs::path& dir, Report& report) {
     if (drawable < tagline_range)
         report.warned("taglines.orv has fewer than 250 lines: every draw above " + std::to_string(drawable) +
                       " appends no tagline");
-    if (lines.size() > tagline_range)
-        report.warned("lines 251 to " + std::to_string(lines.size()) + " of taglines.orv can never be drawn");
+    if (text.count > tagline_range)
+        report.warned("lines 251 to " + std::to_string(text.count) + " of taglines.orv can never be drawn");
 
     std::vector<std::string> empty, repeated, too_long;
     std::map<std::string, std::size_t> first_seen;
@@ -253,6 +477,10 @@ int main(int argc, char** argv) {
         std::fputs(usage, stdout);
         return 0;
     }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::puts("orvcheck " ORV_VERSION);
+        return 0;
+    }
     if (argc != 2) {
         std::fputs(usage, stderr);
         return 2;
@@ -266,9 +494,16 @@ int main(int argc, char** argv) {
 
     std::printf("orvcheck: checking %s\n", argv[1]);
     Report report;
-    check_configuration(dir, report);
+    std::optional<fs::path> signatures = check_configuration(dir, report);
     check_wrapper(dir, report);
     check_programs(dir, report);
+    check_left_overs(dir, report);
+    check_unwanted_programs(dir, "the checked directory", report);
+    if (signatures) {
+        check_unwanted_programs(*signatures, "the signature directory", report);
+        check_signature_names(*signatures, report);
+    }
+    check_drop_file(dir, report);
     report_taglines(dir, report);
     std::string warnings = report.warnings() ? ", " + counted(report.warnings(), "warning") : "";
     if (report.failures() == 0) std::printf("result  every check passed%s\n", warnings.c_str());

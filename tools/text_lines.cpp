@@ -1,4 +1,4 @@
-// A whole file's text lines through the stages' line read (text_lines.h).
+// A file's text lines through the stages' line read (text_lines.h).
 //
 // A stage ends at the failure that line read meets at the end of the text;
 // the tool puts a failure ending in place that hands the failure back here
@@ -16,12 +16,15 @@ namespace {
 
 }  // namespace
 
-TextLines read_text_lines(const std::string& path) {
+TextLines read_text_lines(const std::string& path, std::size_t kept) {
     set_failure_ending(hand_back);
     TextLines text;
     try {
         TextInput& input = open_for_reading(path.c_str());
-        for (;;) text.lines.emplace_back(read_line(input));
+        for (;; ++text.count) {
+            std::string_view line = read_line(input);
+            if (text.count < kept) text.lines.emplace_back(line);
+        }
     } catch (const Failure& failure) {
         if (std::strcmp(failure.cause, line_too_long) == 0) text.stopped_at_long_line = true;
         else if (std::strcmp(failure.cause, end_of_text) != 0) text.failure = failure.cause;

@@ -1,10 +1,13 @@
 // orvcheck on small installation directories: one good installation, and
 // cases that change one or two of its files. Each case gives the exit status
 // and output lines that must be there; every FAILED line must be expected.
+// Cases that only one host can show are registered for that host alone.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -85,17 +88,37 @@ Files with(const Files& changes) {
 
 enum class Host { both, posix, win32 };
 
+// Symbolic links to make, by name, with the target each leads to.
+using Links = std::map<std::string, std::string>;
+
 struct CheckCase {
     const char* name;
     Files files;
     int status;
     std::vector<std::string> lines;  // each the start of a whole output line
     Host host = Host::both;
+    Links links = {};
+    std::vector<std::string> absent_lines = {};  // starts of lines that must not be there
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
 const std::string all_passed = "result  every check passed";
+const std::string self_append =
+    "FAILED  signature directory \"@CFG@\" is the checked directory itself: a caller named after one of its files "
+    "(i.msg, orvand.cfg, orvwrap.bat) would get that file appended to the message";
+const std::string left_over = " is left over from a chain that did not end: the next caller's message would carry its text";
+const std::string runs_it = " for every message, and so runs this program";
+
+std::string with_signature_directory(const std::string& line) {
+    return line + "\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n";
+}
+
+std::string self_append_of(const std::string& line) {
+    std::string text = self_append;
+    std::size_t at = text.find("@CFG@");
+    return text.replace(at, 5, line);
+}
 const std::string full_chance = "report  a message gets a tagline with a chance of 499/500 (99.8 %)";
 
 std::string with_line(int number, const std::string& line) { return replace_line(numbered_taglines(250), number, line); }
@@ -181,6 +204,102 @@ const std::vector<CheckCase>& cases() {
          {"FAILED  stage program orvpre is missing; ORVPRE is there, but names differ by case on this host"}, Host::posix},
         {"StageNamedInCapitalsOnWin32", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 0,
          {"ok      the six stage programs are there: orvpre.exe orvcopy.exe", all_passed}, Host::win32},
+        {"WrapperRunsProgramWithoutExtensionOnPosix", with({{"orvpen1", "x"}}), 0,
+         {"warning \"orvpen1\" lies in the checked directory: the wrapper runs orvpen1" + runs_it}, Host::posix},
+        {"ProgramWithoutExtensionIsNotRunOnWin32", with({{"orvpen1", "x"}, {"sigs/orvpen3", "x"}}), 0,
+         {"ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory",
+          "ok      no program orvpen1, orvpen3 or orvpen4 lies in the signature directory", all_passed + "\n"}, Host::win32},
+
+        // Links and names that only a POSIX file system holds.
+        {"SignatureDirectoryLinkedToTheCheckedDirectory", with({{"orvand.cfg", with_signature_directory("here")}}), 1,
+         {self_append_of("here")}, Host::posix, {{"here", "."}}},
+        {"SignatureLinksLeadingOut", good_installation(), 0,
+         {"warning signature directory entry \"Ada Lovell\" is a link that leads out of it, to \"/etc/passwd\": a caller "
+          "of that name gets what it leads to appended",
+          "warning signature directory entry \"Bob.ans\" is a link that leads out of it, to \"@DIR@/orvand.cfg\"",
+          "ok      every signature file can be reached by a user name", all_passed + ", 2 warnings"},
+         Host::posix, {{"sigs/Ada Lovell", "/etc/passwd"}, {"sigs/Bob.ans", "../orvand.cfg"}}},
+        {"SignatureLinksWithinTheDirectory", with({{"sigs/Ada Lovell.ans", "x"}, {"sigs/art/", ""}, {"sigs/art/ada.ans", "x"}}), 0,
+         {"ok      no link in the signature directory leads out of it", all_passed + "\n"},
+         Host::posix, {{"sigs/Ada", "Ada Lovell.ans"}, {"sigs/Ada L.ans", "art/ada.ans"}, {"sigs/gone", "nowhere"}}},
+        {"SignatureNamesNoUserNameHolds", with({{"sigs/a\\b", "x"}, {"sigs/c:d.ans", "x"}, {"sigs/e\rf", "x"},
+                                                {"sigs/g\x1a.ans", "x"}}), 0,
+         {"warning no user name reaches signature file \"a\\b\" (orvpen5's file of user \"a\\b\"): a user name holding "
+          "\"\\\", \"/\" or \":\" finds no signature",
+          "warning no user name reaches signature file \"c:d.ans\" (orvpen2's file of user \"c:d\")",
+          "warning no user name reaches signature file \"e\\rf\" (orvpen5's file of user \"e\\rf\"): a carriage return "
+          "or a Ctrl-Z ends the user name's line in chain.txt",
+          "warning no user name reaches signature file \"g\\x1a.ans\"", all_passed + ", 4 warnings"},
+         Host::posix},
+
+        // The signature directory must not be the checked directory, however it is named.
+        {"SignatureDirectoryIsTheCheckedDirectory", with({{"orvand.cfg", with_signature_directory(".")}}), 1,
+         {"ok      signature directory \".\" exists", self_append_of("."), "result  1 check failed"}},
+        {"SignatureDirectoryLeadsBackToTheCheckedDirectory", with({{"orvand.cfg", with_signature_directory("sigs\\..")}}), 1,
+         {self_append_of("sigs\\..")}},
+        {"SignatureDirectoryIsTheCheckedDirectoryByFullName", with({{"orvand.cfg", with_signature_directory("@DIR@")}}), 1,
+         {self_append_of("@DIR@")}},
+        {"SignatureDirectoryBesideIsNotTheCheckedDirectory",
+         with({{"orvand.cfg", with_signature_directory("sigs\\..\\data")}, {"data/", ""}}), 0,
+         {"ok      signature directory \"sigs\\..\\data\" exists", all_passed}},
+
+        // Left-overs of a chain that did not end.
+        {"LeftOverWorkFile", with({{"i.msg", "Hi all,\r\n"}}), 1,
+         {"FAILED  \"i.msg\"" + left_over, "result  1 check failed"}},
+        {"LeftOverMessageInAnyCase", with({{"INPUT.MSG", "Hi all,\r\n"}, {"input.msg", ""}}), 1,
+         {"FAILED  \"INPUT.MSG\"" + left_over, "FAILED  \"input.msg\"" + left_over, "result  2 checks failed"}},
+        {"OtherMessagesAreNoLeftOvers", with({{"old.msg", "x"}, {"i.msg.bak", "x"}}), 0,
+         {"ok      no i.msg or input.msg is left over from a chain", all_passed}},
+
+        // Programs that the wrapper runs though the system has none of them.
+        {"WrapperRunsOrvpen1Batch", with({{"orvpen1.bat", "echo hi"}}), 0,
+         {"warning \"orvpen1.bat\" lies in the checked directory: the wrapper runs orvpen1" + runs_it,
+          "ok      no program orvpen1, orvpen3 or orvpen4 lies in the signature directory", all_passed + ", 1 warning"}},
+        {"WrapperRunsProgramsInAnyCase", with({{"ORVPEN3.EXE", "x"}, {"OrvPen4.Com", "x"}}), 0,
+         {"warning \"ORVPEN3.EXE\" lies in the checked directory: the wrapper runs orvpen3" + runs_it,
+          "warning \"OrvPen4.Com\" lies in the checked directory: the wrapper runs orvpen4" + runs_it}},
+        {"WrapperRunsProgramsOfTheSignatureDirectory", with({{"sigs/orvpen4.exe", "x"}}), 0,
+         {"warning \"orvpen4.exe\" lies in the signature directory: the wrapper runs orvpen4" + runs_it,
+          "ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory"}},
+        {"NamesTheWrapperDoesNotRun", with({{"orvpen1.txt", "x"}, {"orvpen2.bat", "x"}, {"orvpen13.exe", "x"}}), 0,
+         {"ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory", all_passed + "\n"}},
+
+        // Names in the signature directory.
+        {"SignaturesOfPlainUserNames", with({{"sigs/Ada Lovell.ans", "x"}, {"sigs/Ada Lovell", "x"}, {"sigs/J.R. Bob", "x"}}), 0,
+         {"ok      every signature file can be reached by a user name",
+          "ok      no two signature files differ only in letter case", all_passed + "\n"}},
+        {"ColourSignatureOfNoName", with({{"sigs/.ans", "x"}, {"sigs/..ans", "x"}}), 0,
+         {"warning no user name reaches signature file \".ans\" (orvpen2's file of user \"\"): a user name that is "
+          "empty, \".\" or \"..\" finds no signature",
+          "warning no user name reaches signature file \"..ans\" (orvpen2's file of user \".\")"}},
+        {"SignaturesDifferingInCase", with({{"sigs/Ada.ans", "x"}, {"sigs/ADA.ANS", "x"}, {"sigs/ada.Ans", "x"}, {"sigs/Bob", "x"}}), 0,
+         {"warning signature files \"ADA.ANS\", \"Ada.ans\" and \"ada.Ans\" differ only in letter case: a case-blind "
+          "lookup of a user name in any other spelling finds neither",
+          "ok      every signature file can be reached by a user name", all_passed + ", 1 warning"}},
+        {"PlainAndColourSignatureAreNoCaseTwins", with({{"sigs/Ada", "x"}, {"sigs/Ada.ans", "x"}}), 0,
+         {"ok      no two signature files differ only in letter case"}},
+
+        // The drop file, when the directory holds one.
+        {"DropFileShowsTheUserName", with({{"chain.txt", "1\r\nAda Lovell\r\n"}}), 0,
+         {"ok      chain.txt has at least two lines", "report  user name on line 2 of chain.txt: \"Ada Lovell\"",
+          all_passed + "\n"}},
+        {"DropFileInCapitals", with({{"CHAIN.TXT", "1\r\nADA LOVELL\r\nSYSOP\r\n"}}), 0,
+         {"ok      CHAIN.TXT has at least two lines", "report  user name on line 2 of CHAIN.TXT: \"ADA LOVELL\""}},
+        {"DropFileOfOneLine", with({{"chain.txt", "1\r\n"}}), 1,
+         {"FAILED  chain.txt has 1 line; the stages read the user name from line 2"}},
+        {"DropFileWithBareLineFeeds", with({{"CHAIN.TXT", "1\nADA LOVELL\nSYSOP\n"}}), 1,
+         {"warning CHAIN.TXT has 3 line feeds without a carriage return: line read keeps a bare line feed inside the "
+          "line, so such lines run together",
+          "FAILED  CHAIN.TXT has 1 line; the stages read the user name from line 2"}},
+        {"DropFileBareLineFeedAfterTheNameOnly", with({{"chain.txt", "1\r\nAda\r\nx\ny\r\n"}}), 0,
+         {"warning chain.txt has 1 line feed without a carriage return",
+          "report  user name on line 2 of chain.txt: \"Ada\""}},
+        {"DropFileUserNameEscaped", with({{"chain.txt", "1\r\n" + A + "RAda\x1b[2J\r\n"}}), 0,
+         {"report  user name on line 2 of chain.txt: \"\\x01RAda\\x1b[2J\""}},
+        {"DropFileUserNameThatFindsNoSignature", with({{"chain.txt", "1\r\n..\\orvand.cfg\r\n"}}), 0,
+         {"warning this caller gets no signature: a user name holding \"\\\", \"/\" or \":\" finds no signature"}},
+        {"NoDropFileIsNotChecked", good_installation(), 0, {all_passed + "\n"}, Host::both, {},
+         {"ok      chain.txt", "report  user name"}},
 
         // The tagline file.
         {"TaglinesMissing", with({{"taglines.orv", absent}}), 1,
@@ -254,7 +373,7 @@ std::string substituted(std::string text, const std::string& dir) {
     return text;
 }
 
-void make_installation(const TempDir& dir, const Files& files) {
+void make_installation(const TempDir& dir, const Files& files, const Links& links) {
     for (const auto& [name, bytes] : files) {
         if (!bytes) continue;
         if (name.back() == '/') {
@@ -266,6 +385,7 @@ void make_installation(const TempDir& dir, const Files& files) {
         harness::write_file(path, substituted(*bytes, dir.path()));
         if (is_stage) chmod(path.c_str(), 0755);
     }
+    for (const auto& [name, target] : links) std::filesystem::create_symlink(target, dir / name);
 }
 
 // Standard output with the host's line ends made LF.
@@ -275,14 +395,10 @@ std::string output_of(const harness::RunResult& result) {
     return out;
 }
 
-class tools_orvcheck : public testing::TestWithParam<CheckCase> {};
-
-TEST_P(tools_orvcheck, ReportsEveryFailure) {
-    const CheckCase& c = GetParam();
-    bool win32 = harness::testing_win32_build();
-    if ((c.host == Host::posix && win32) || (c.host == Host::win32 && !win32)) GTEST_SKIP() << "another host's case";
+void check(const CheckCase& c) {
+    ASSERT_NE(c.host, harness::testing_win32_build() ? Host::posix : Host::win32) << "registered for the other host";
     TempDir dir;
-    make_installation(dir, c.files);
+    make_installation(dir, c.files, c.links);
     harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."});
     std::string out = output_of(result);
     SCOPED_TRACE(out);
@@ -294,12 +410,32 @@ TEST_P(tools_orvcheck, ReportsEveryFailure) {
         EXPECT_NE(("\n" + out).find("\n" + wanted), std::string::npos) << "no line starting " << wanted;
         if (wanted.rfind("FAILED", 0) == 0) ++failures_expected;
     }
+    for (const std::string& line : c.absent_lines)
+        EXPECT_EQ(("\n" + out).find("\n" + line), std::string::npos) << "a line starting " << line;
     std::size_t failures_seen = 0;
     for (std::size_t at = 0; (at = ("\n" + out).find("\nFAILED", at)) != std::string::npos; ++at) ++failures_seen;
     EXPECT_EQ(failures_seen, failures_expected) << "a FAILED line that the case does not name";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck, testing::ValuesIn(cases()), case_name);
+std::vector<CheckCase> cases_for(Host host) {
+    std::vector<CheckCase> chosen;
+    std::copy_if(cases().begin(), cases().end(), std::back_inserter(chosen), [&](const CheckCase& c) { return c.host == host; });
+    return chosen;
+}
+
+// One suite per host of the cases: a suite whose name ends in _posix is
+// registered for the native build only, one ending in _win32 under Wine only.
+class tools_orvcheck : public testing::TestWithParam<CheckCase> {};
+class tools_orvcheck_posix : public tools_orvcheck {};
+class tools_orvcheck_win32 : public tools_orvcheck {};
+
+TEST_P(tools_orvcheck, ReportsEveryFailure) { check(GetParam()); }
+TEST_P(tools_orvcheck_posix, ReportsEveryFailure) { check(GetParam()); }
+TEST_P(tools_orvcheck_win32, ReportsEveryFailure) { check(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck, testing::ValuesIn(cases_for(Host::both)), case_name);
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_posix, testing::ValuesIn(cases_for(Host::posix)), case_name);
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_win32, testing::ValuesIn(cases_for(Host::win32)), case_name);
 
 struct UsageCase {
     const char* name;
@@ -319,6 +455,7 @@ TEST_P(tools_orvcheck_usage, ExitStatusTwoForBadUsage) {
     TempDir dir;
     harness::write_file(dir / "plain-file", "x");
     harness::RunResult result = harness::run_program("orvcheck", dir.path(), c.args);
+    result.out = output_of(result);
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.out.substr(0, c.out_start.size()), c.out_start);
     EXPECT_EQ(result.err.substr(0, c.err_start.size()), c.err_start);
@@ -337,7 +474,11 @@ INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_usage, testing::Values(
     UsageCase{"NoSuchDirectory", {"no-such-dir"}, 2, "", "orvcheck: no-such-dir is no directory"},
     UsageCase{"AFileForADirectory", {"plain-file"}, 2, "", "orvcheck: plain-file is no directory"},
     UsageCase{"Help", {"--help"}, 0, "usage: orvcheck DIR", "",
-              {"Exit status: 0 every check passed", "1 a check failed", "2 bad usage"}}),
+              {"Exit status: 0 every check passed", "1 a check failed", "2 bad usage", "left-overs    no i.msg or input.msg",
+               "orvpen1 orvpen3 orvpen4", "is not DIR itself", "lead out of it", "no user name can reach",
+               "differ only\n                in letter case", "chain.txt     when DIR holds the drop file", "C1"}},
+    UsageCase{"Version", {"--version"}, 0, "orvcheck " ORV_VERSION "\n", ""},
+    UsageCase{"VersionAndMore", {"--version", "."}, 2, "", "usage: orvcheck DIR"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

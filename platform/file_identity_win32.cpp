@@ -1,0 +1,50 @@
+// Which file a path leads to, on Win32: volume serial number and file index,
+// and the final path name of an open handle (file_identity.h).
+#include "platform/file_identity.h"
+
+#include <windows.h>
+
+namespace platform {
+
+namespace {
+
+// Opens a file or a directory (the backup flag allows directories) only to
+// ask about it; links are followed.
+HANDLE open_to_ask(const std::string& path) {
+    return CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+    HANDLE h = open_to_ask(path);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    bool known = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    return known;
+}
+
+}  // namespace
+
+bool is_same_file(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION first, second;
+    if (!identity(a, first) || !identity(b, second)) return false;
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
+
+bool is_link(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+std::optional<std::string> final_path(const std::string& path) {
+    HANDLE h = open_to_ask(path);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    char name[MAX_PATH * 4];
+    DWORD length = GetFinalPathNameByHandleA(h, name, sizeof name, FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (length == 0 || length >= sizeof name) return std::nullopt;
+    return std::string(name, length);
+}
+
+}  // namespace platform
