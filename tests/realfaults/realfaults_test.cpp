@@ -3,8 +3,8 @@
 // should be, and (where strace is there) failed system calls. Every run must
 // end with exit status 0, print nothing but the notice of a buffer that could
 // not be written out at the end, and leave the work file with its old bytes
-// and a prefix of what the stage appends. Cases that need a POSIX host are
-// skipped for the Win32 build under Wine.
+// and a prefix of what the stage appends. Suites named *_posix need a POSIX
+// host and are registered for the native build alone.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,9 +61,6 @@ std::string work_file(const TempDir& dir) {
     return harness::exists(dir / "i.msg") ? harness::read_file(dir / "i.msg") : "(absent)";
 }
 
-#define SKIP_UNLESS_POSIX() \
-    if (harness::testing_win32_build()) GTEST_SKIP() << "needs a POSIX host"
-
 // The native program's path, for a command put in front of it.
 std::string native(const std::string& program) { return harness::program_command(program).back(); }
 
@@ -77,8 +74,7 @@ harness::RunResult run_in(const TempDir& dir, const std::vector<std::string>& ar
 // The file-size limit around the first block boundary. SIGXFSZ keeps its
 // default action, which would kill a program that does not turn it into an
 // error of the write.
-TEST(FileSizeLimit, CutsTheWorkFileAtTheLimitAndTheStageEndsQuietly) {
-    SKIP_UNLESS_POSIX();
+TEST(FileSizeLimit_posix, CutsTheWorkFileAtTheLimitAndTheStageEndsQuietly) {
     struct Case {
         const char* title;
         std::string old;
@@ -181,8 +177,7 @@ TEST(NoFileWhereOneShouldBe, TheStageEndsThereKeepingTheWorkFile) {
 
 // A signature directory that the program may not read. Permissions do not
 // hold for root, so then the stage runs as the user nobody.
-TEST(NoFileWhereOneShouldBe, AnUnreadableSignatureDirectory) {
-    SKIP_UNLESS_POSIX();
+TEST(NoFileWhereOneShouldBe_posix, AnUnreadableSignatureDirectory) {
     std::vector<std::string> as_user;
     if (geteuid() == 0) {
         if (!harness::exists("/usr/bin/setpriv")) GTEST_SKIP() << "root, and no setpriv to run as another user";

@@ -1,7 +1,7 @@
 // System calls of the real programs failed by strace's fault injection: the
 // N-th call of a kind fails, for every N that a normal run reaches. Each run
-// must keep the stages' promises. Skipped where strace is missing or may not
-// trace, for the Win32 build, and for the sanitizer build.
+// must keep the stages' promises. For the native build alone; skipped where
+// strace is missing or may not trace, and for the sanitizer build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -81,8 +81,7 @@ std::string cut_at_ctrl_z(const std::string& old) {
     return z == std::string::npos ? old : old.substr(0, z);
 }
 
-TEST(StraceFaults, EveryCallOfEachKindFailedInTurn) {
-    if (harness::testing_win32_build()) GTEST_SKIP() << "needs a POSIX host";
+TEST(StraceFaults_posix, EveryCallOfEachKindFailedInTurn) {
     if (!strace_can_trace()) GTEST_SKIP() << "strace is missing or may not trace here";
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizers' runtime makes system calls of its own amid the program's.

@@ -46,7 +46,6 @@ struct StageCase {
     std::vector<const char*> programs;  // run one after another
     Files before;
     Files changed;          // files that differ afterwards; all others stay
-    bool posix_only = false;  // needs a POSIX feature (a FIFO, a device link)
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -186,7 +185,6 @@ class StageTable : public testing::TestWithParam<StageCase> {};
 
 TEST_P(StageTable, FilesAfterwards) {
     const StageCase& c = GetParam();
-    if (c.posix_only && harness::testing_win32_build()) GTEST_SKIP() << "needs a POSIX host";
     TempDir dir;
     put_files(dir, c.before);
     for (const char* program : c.programs) run_quietly(program, dir, c.title);
