@@ -23,6 +23,7 @@
 #include "platform/file_identity.h"
 #include "tools/attribute_codes.h"
 #include "tools/text_lines.h"
+#include "tools/visible_text.h"
 
 namespace fs = std::filesystem;
 
@@ -61,9 +62,10 @@ constexpr const char* usage =
     "                lines, and the user name on line 2 is shown; line feeds\n"
     "                without a carriage return are noted, as line read keeps\n"
     "                them inside a line\n"
-    "Text from files is shown with control bytes escaped: C0 and C1 bytes, DEL\n"
-    "and the UTF-8 forms of C1 as \\xNN or \\u00NN. Widths of UTF-8 lines are\n"
-    "counted in characters.\n"
+    "Text from files is shown with its control bytes written as \\r, \\n or \\xNN:\n"
+    "C0 bytes, DEL, and C1 controls (bytes 0x80 to 0x9F, or in a UTF-8 text\n"
+    "their UTF-8 forms C2 80 to C2 9F). Widths are counted in characters: code\n"
+    "points in a UTF-8 line, bytes (CP437 characters) in any other.\n"
     "A \"\\\" in orvand.cfg separates directories on every host; on Win32 the\n"
     "programs (.exe) are matched without regard to case.\n"
     "Exit status: 0 every check passed (warnings allowed), 1 a check failed,\n"
@@ -101,21 +103,13 @@ std::string counted(std::size_t count, const std::string& thing) {
     return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
 }
 
-// Text with its control bytes written as \r, \n, \x01 ...
-std::string escaped(std::string_view text) {
-    std::string shown;
-    for (unsigned char c : text) {
-        char hex[8];
-        if (c == '\r') shown += "\\r";
-        else if (c == '\n') shown += "\\n";
-        else if (c < 0x20 || c == 0x7f) std::snprintf(hex, sizeof hex, "\\x%02x", c), shown += hex;
-        else shown += static_cast<char>(c);
-    }
-    return shown;
-}
+// Text with its control bytes written visibly, as \r, \n, \x01 ...: C0
+// bytes and DEL, and the C1 controls in the form the terminal would obey,
+// UTF-8 (C2 80 to C2 9F) for a UTF-8 text, single bytes for any other.
+std::string visible(std::string_view text) { return escaped(text, is_utf8_text(text) ? ShownAs::utf8 : ShownAs::bytes); }
 
 std::string in_quotes(std::string_view text) {
-    std::string quoted = escaped(text);
+    std::string quoted = visible(text);
     quoted.insert(quoted.begin(), '"');
     quoted.push_back('"');
     return quoted;
@@ -223,10 +217,10 @@ std::optional<fs::path> check_configuration(const fs::path& dir, Report& report)
     fs::path signatures = fs::path(host_form).is_absolute() ? fs::path(host_form) : dir / host_form;
     bool exists = fs::is_directory(signatures, no_throw);
     if (exists) {
-        report.passed("signature directory " + in_quotes(directory) + " exists (" + escaped(signatures.string()) + ")");
+        report.passed("signature directory " + in_quotes(directory) + " exists (" + visible(signatures.string()) + ")");
     } else {
         report.failed("signature directory " + in_quotes(directory) + " on line 1 of orvand.cfg does not exist (" +
-                      escaped(signatures.string()) + ")");
+                      visible(signatures.string()) + ")");
     }
     if (directory.back() == '\\') report.warned("signature directory " + in_quotes(directory) + " ends with a backslash; the stages add one of their own");
     if (!exists) return std::nullopt;

@@ -21,6 +21,7 @@ namespace {
 
 const std::string Z(1, '\x1a');
 const std::string A(1, '\x01');
+const std::string e_acute_5 = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";  // five characters of two UTF-8 bytes
 
 // The wrapper as the installer must write it: eighteen lines, CR LF each.
 const std::string wrapper =
@@ -296,6 +297,10 @@ const std::vector<CheckCase>& cases() {
           "report  user name on line 2 of chain.txt: \"Ada\""}},
         {"DropFileUserNameEscaped", with({{"chain.txt", "1\r\n" + A + "RAda\x1b[2J\r\n"}}), 0,
          {"report  user name on line 2 of chain.txt: \"\\x01RAda\\x1b[2J\""}},
+        {"DropFileUserNameC1BytesEscaped", with({{"chain.txt", "1\r\nJ\x85rg \x9b" "2J \xe9\r\n"}}), 0,
+         {"report  user name on line 2 of chain.txt: \"J\\x85rg \\x9b" "2J \xe9\"\n"}},
+        {"DropFileUserNameUtf8C1Escaped", with({{"chain.txt", "1\r\nJ\xc3\xb6rg \xc2\x9b" "2J\r\n"}}), 0,
+         {"report  user name on line 2 of chain.txt: \"J\xc3\xb6rg \\xc2\\x9b" "2J\"\n"}},
         {"DropFileUserNameThatFindsNoSignature", with({{"chain.txt", "1\r\n..\\orvand.cfg\r\n"}}), 0,
          {"warning this caller gets no signature: a user name holding \"\\\", \"/\" or \":\" finds no signature"}},
         {"NoDropFileIsNotChecked", good_installation(), 0, {all_passed + "\n"}, Host::both, {},
@@ -350,6 +355,14 @@ const std::vector<CheckCase>& cases() {
         {"TaglineOf66CharactersIsTooLong", with({{"taglines.orv", with_line(4, std::string(66, 'x'))}}), 0,
          {"warning 1 tagline among lines 1 to 250 wider than 65 visible characters (visible characters in "
           "brackets): lines 4 (66)"}},
+        {"Utf8TaglineOf65CharactersFits", with({{"taglines.orv", with_line(4, std::string(60, 'x') + e_acute_5)}}), 0,
+         {"ok      no tagline among lines 1 to 250 is wider than 65 visible characters"}},
+        {"Utf8TaglineOf66CharactersIsTooLong", with({{"taglines.orv", with_line(4, std::string(61, 'x') + e_acute_5)}}), 0,
+         {"warning 1 tagline among lines 1 to 250 wider than 65 visible characters (visible characters in "
+          "brackets): lines 4 (66)\n"}},
+        {"Cp437TaglineCountsBytes", with({{"taglines.orv", with_line(4, std::string(61, 'x') + "\x82\x82\xc3\xb6\x82")}}), 0,
+         {"warning 1 tagline among lines 1 to 250 wider than 65 visible characters (visible characters in "
+          "brackets): lines 4 (66)\n"}},
         {"ColourCodesTakeNoColumn",
          with({{"taglines.orv", with_line(4, A + "H" + A + "R" + std::string(65, 'x') + A + "N")}}), 0,
          {"ok      no tagline among lines 1 to 250 is wider than 65 visible characters"}},
