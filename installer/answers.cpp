@@ -1,8 +1,6 @@
 // Answer reading and the yes/no test (answers.h).
 #include "installer/answers.h"
 
-#include "platform/console.h"
-
 std::optional<std::string> answer_in(std::string_view typed) {
     std::size_t start = typed.find_first_not_of(' ');
     if (start == std::string_view::npos) return std::string();
@@ -22,13 +20,4 @@ bool means_no(std::string_view answer) {
     for (char& c : capitals)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return capitals == "N" || capitals == "NO";
-}
-
-std::string ask(std::string_view prompt) {
-    for (;;) {
-        platform::print(prompt);
-        std::optional<std::string> answer = answer_in(platform::read_typed_line(longest_answer));
-        if (answer) return *answer;
-        platform::print_line("Redo from start");
-    }
 }

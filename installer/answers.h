@@ -1,5 +1,5 @@
-// Answer reading and the yes/no test: how the installer asks a question and
-// when an answer means no.
+// Answer reading and the yes/no test: what a typed line answers and when an
+// answer means no. Byte rules only; the asking itself is the frame's (frame.h).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,3 @@ std::optional<std::string> answer_in(std::string_view typed);
 
 /// True when the answer, with a to z made capitals, is exactly "N" or "NO".
 bool means_no(std::string_view answer);
-
-/// Prints `prompt`, reads a typed line and takes the answer from it. A line
-/// that is refused gets "Redo from start" and the same prompt again.
-std::string ask(std::string_view prompt);

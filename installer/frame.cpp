@@ -5,10 +5,13 @@
 // again whatever the reason for the end.
 #include "installer/frame.h"
 
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "common/text_file.h"
 #include "common/trap.h"
+#include "installer/answers.h"
 #include "platform/command.h"
 #include "platform/console.h"
 
@@ -43,8 +46,22 @@ void start_installer() {
     platform::open_console(end_on_break);
 }
 
+std::string ask(std::string_view prompt) {
+    for (;;) {
+        platform::print(prompt);
+        std::optional<std::string> answer = answer_in(platform::read_typed_line(longest_answer));
+        if (answer) return *answer;
+        platform::print_line("Redo from start");
+    }
+}
+
 void run_command(const std::string& command) {
-    if (command.size() > platform::longest_command) fail("command too long", "more than 124 characters");
+    if (command.size() > platform::longest_command) {
+        // A fixed buffer rather than a string: the error ending must not need memory.
+        static char cause[40];
+        std::snprintf(cause, sizeof cause, "more than %u characters", static_cast<unsigned>(platform::longest_command));
+        fail("command too long", cause);
+    }
     platform::lend_console();
     platform::CommandRun run = platform::run_command_line(command);
     platform::take_console_back();

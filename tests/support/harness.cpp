@@ -191,9 +191,22 @@ std::vector<std::string> wine_environment() {
     return {"WINEPREFIX=" + env_or("WINEPREFIX", ORV_WINEPREFIX), "WINEDEBUG=-all"};
 }
 
+// Test-only programs (stand-ins, fault and test builds) lie apart from the
+// delivered ones, so that no copy of bin/ carries them; a name is looked for
+// among them first.
+static std::string program_path(const std::string& test_program_dir, const std::string& bin_dir,
+                                const std::string& file_name) {
+    std::string test_program = test_program_dir + "/" + file_name;
+    struct stat st;
+    bool built = stat(test_program.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return built ? test_program : bin_dir + "/" + file_name;
+}
+
 std::vector<std::string> program_command(const std::string& name) {
-    if (testing_win32_build()) return {"wine", win32_bin_dir() + "/" + name + ".exe"};
-    return {std::string(ORV_NATIVE_BIN_DIR) + "/" + name};
+    if (testing_win32_build())
+        return {"wine", program_path(env_or("ORV_WIN32_TEST_PROGRAM_DIR", ORV_WIN32_TEST_PROGRAM_DIR), win32_bin_dir(),
+                                     name + ".exe")};
+    return {program_path(ORV_NATIVE_TEST_PROGRAM_DIR, ORV_NATIVE_BIN_DIR, name)};
 }
 
 RunResult run_program(const std::string& name, const std::string& dir, const std::vector<std::string>& args,

@@ -64,7 +64,8 @@ std::string win32_bin_dir();
 std::vector<std::string> wine_environment();
 
 /// The command that starts program `name` of the build under test, with
-/// "wine" in front for the Win32 build.
+/// "wine" in front for the Win32 build: a test-only program from the
+/// build's test program folder, any other from its bin/.
 std::vector<std::string> program_command(const std::string& name);
 
 /// Runs program `name` of the build under test with `args` in `dir`.
