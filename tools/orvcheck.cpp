@@ -62,6 +62,7 @@ constexpr const char* usage =
     "                lines, and the user name on line 2 is shown; line feeds\n"
     "                without a carriage return are noted, as line read keeps\n"
     "                them inside a line\n"
+    "Last, a report line names the BBS set-up that README describes.\n"
     "Text from files is shown with its control bytes written as \\r, \\n or \\xNN:\n"
     "C0 bytes, DEL, and C1 controls (bytes 0x80 to 0x9F, or in a UTF-8 text\n"
     "their UTF-8 forms C2 80 to C2 9F). Widths are counted in characters: code\n"
@@ -82,6 +83,8 @@ constexpr std::string_view programs_the_wrapper_may_find[] = {"orvpen1", "orvpen
 constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat"};
 constexpr std::string_view left_over_files[] = {"i.msg", "input.msg"};
 constexpr std::string_view signature_extension = ".ans";
+// The one BBS set-up that README.md describes, and where.
+constexpr const char* described_set_up = "editor set-up for Synchronet 3: see README, section \"Editor set-up in Synchronet 3\"";
 
 // The lines of the check's output, counted by kind.
 class Report {
@@ -499,6 +502,7 @@ int main(int argc, char** argv) {
     }
     check_drop_file(dir, report);
     report_taglines(dir, report);
+    report.told(described_set_up);
     std::string warnings = report.warnings() ? ", " + counted(report.warnings(), "warning") : "";
     if (report.failures() == 0) std::printf("result  every check passed%s\n", warnings.c_str());
     else std::printf("result  %s failed%s\n", counted(report.failures(), "check").c_str(), warnings.c_str());
