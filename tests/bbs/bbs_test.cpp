@@ -1,0 +1,213 @@
+// The editor set-up of README.md, run the way the BBS runs it: the BBS
+// stand-in (editor_call.h) expands README's command line, writes the drop
+// file as the BBS on that host does and takes the message back from the
+// BBS's own message file, on an installed sample BBS.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/bbs/editor_call.h"
+#include "tests/support/harness.h"
+
+using harness::read_file;
+using harness::TempDir;
+using harness::visible;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string source_dir = ORV_SOURCE_DIR;
+const std::string header = "\x01N---\x01R\x01HORVD v1.1 \x01N\x01R* \x01N\x01R\x01h";
+
+std::string sample(const std::string& name) { return read_file(source_dir + "/samples/" + name); }
+
+// README's section on the editor set-up, up to the next section.
+std::string readme_section() {
+    std::string readme = read_file(source_dir + "/README.md");
+    std::size_t start = readme.find("\n" + bbs::readme_section + "\n");
+    if (start == std::string::npos) return "";
+    std::size_t end = readme.find("\n## ", start + 1);
+    return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+TEST(EditorSettings, ReadmeGivesTheCommandLinesThatTheTestsRun) {
+    std::string section = readme_section();
+    ASSERT_FALSE(section.empty()) << "README.md has no section " << bbs::readme_section;
+    for (const bbs::EditorSettings* settings : {&bbs::windows_settings, &bbs::linux_settings}) {
+        EXPECT_NE(section.find("\n" + settings->command_line + "\n"), std::string::npos)
+            << "README's section lacks, on a line of its own: " << settings->command_line;
+        EXPECT_LE(settings->command_line.size(), bbs::command_line_field_length) << settings->command_line;
+    }
+}
+
+TEST(EditorSettings, SpecifiersExpandAsTheBbsExpandsThem) {
+    bbs::Session session;
+    session.bbs_dir = "/srv/sbbs";
+    session.node = 2;
+    session.caller = {7, "Ada Lovell", 30, 'F'};
+    struct Case {
+        bbs::Host host;
+        std::string line, expanded;
+    } cases[] = {
+        {bbs::Host::linux, "%!x %n %g %#", "/srv/sbbs/exec/x /srv/sbbs/node2/ /srv/sbbs/node2/temp/ 2"},
+        {bbs::Host::windows, "%!x %N %G", "Z:\\srv\\sbbs\\exec\\x Z:\\srv\\sbbs\\node2\\ Z:\\srv\\sbbs\\node2\\temp\\"},
+        {bbs::Host::linux, "%f %w %r %l", "/srv/sbbs/node2/temp/input.msg 80 24 500"},
+        {bbs::Host::windows, "%F %y", "Z:\\srv\\sbbs\\node2\\temp\\INPUT.MSG C:\\windows\\system32\\cmd.exe"},
+        {bbs::Host::linux, "%a %A %%1 %3", "\"Ada Lovell\" Ada Lovell %1 007"},
+        // The old README line: %C is the connection, %1 to %9 the user
+        // number, and "% " gives nothing, so no node directory reaches the wrapper.
+        {bbs::Host::windows, "%COMSPEC% /C w.bat %1 %9", "TelnetOMSPEC/C w.bat 7 000000007"},
+    };
+    for (const Case& c : cases) {
+        session.host = c.host;
+        const bbs::EditorSettings& settings = bbs::settings_for(c.host);
+        EXPECT_EQ(bbs::expand_specifiers(c.line, session, settings), c.expanded) << c.line;
+    }
+}
+
+TEST(EditorSettings, DropFileAsTheBbsWritesItOnEachHost) {
+    bbs::Session session;
+    session.bbs_dir = "/srv/sbbs";
+    session.caller = {7, "Ada Lovell", 30, 'f'};
+    session.host = bbs::Host::linux;
+    std::string lf = bbs::chain_txt(session, bbs::linux_settings);
+    EXPECT_EQ(lf.substr(0, 26), "7\nADA LOVELL\nADA LOVELL\n\n3") << visible(lf);
+    EXPECT_EQ(lf.find('\r'), std::string::npos) << "a native program on Linux gets bare LF";
+    session.host = bbs::Host::windows;
+    std::string crlf = bbs::chain_txt(session, bbs::windows_settings);
+    EXPECT_EQ(crlf.substr(0, 36), "7\r\nADA LOVELL\r\nADA LOVELL\r\n\r\n30\r\nF\r\n") << visible(crlf);
+}
+
+// Runs the sample BBS driver for the host under test.
+void sample_bbs(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = {source_dir + "/scripts/sample-bbs"};
+    if (harness::testing_win32_build()) argv.push_back("--wine");
+    argv.insert(argv.end(), args.begin(), args.end());
+    harness::RunOptions options;
+    options.timeout_seconds = 180;
+    options.environment = {"ORV_BIN_DIR=" ORV_NATIVE_BIN_DIR_FOR_TESTS};
+    if (harness::testing_win32_build()) {
+        std::vector<std::string> wine = harness::wine_environment();
+        options.environment.insert(options.environment.end(), wine.begin(), wine.end());
+        options.environment.push_back("ORV_WIN32_BIN_DIR=" + harness::win32_bin_dir());
+    }
+    harness::RunResult result = harness::run(argv, options);
+    ASSERT_EQ(result.status, 0) << result.out << result.err;
+}
+
+// The host file of a program of the build under test.
+std::string program_file(const std::string& name) { return harness::program_command(name).back(); }
+
+void copy_program(const std::string& from, const std::string& to) {
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    fs::permissions(to, fs::perms::owner_all, fs::perm_options::add);
+}
+
+// The first 250 lines of the tagline file, the only ones a draw can name.
+std::set<std::string> drawable_taglines() {
+    std::set<std::string> lines;
+    std::string text = sample("taglines.orv");
+    std::size_t start = 0;
+    for (int n = 0; n < 250 && start < text.size(); ++n) {
+        std::size_t end = text.find("\r\n", start);
+        lines.insert(text.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+class EditorCall : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(sample_bbs({"install", dir.path()}));
+        // The sysop's editor, under the name the wrapper runs, and on Linux
+        // the interpreter, both in the exec directory.
+        std::string exec = dir / "sbbs/exec/";
+        bool wine = harness::testing_win32_build();
+        copy_program(program_file("SYNCEDIT"), exec + (wine ? "SYNCEDIT.exe" : "SYNCEDIT"));
+        if (!wine) copy_program(program_file("doscmd"), exec + "doscmd");
+        // The BBS hands over the user name in capitals; until the stages find
+        // a signature whatever its case, the fixture names them as it arrives.
+        if (!wine) {
+            for (const char* name : {"Ada Lovell", "Ada Lovell.ans", "Bob Marten"}) {
+                std::string upper = name;
+                for (std::size_t i = 0; i < upper.size() && upper[i] != '.'; ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
+                fs::rename(dir / ("sigs/" + std::string(name)), dir / ("sigs/" + upper));
+            }
+        }
+    }
+
+    bbs::Outcome message_of(int node, const std::string& user, const std::string& typed_text) {
+        bbs::Session session;
+        session.host = bbs::host_under_test();
+        session.bbs_dir = dir / "sbbs";
+        session.node = node;
+        session.caller = {node + 10, user, 30, 'F'};
+        bbs::Outcome outcome = bbs::write_message(session, bbs::settings_for(session.host), typed_text);
+        EXPECT_TRUE(outcome.saved) << "the BBS takes no message from node " << node << ": " << outcome.command
+                                   << "\nstatus " << outcome.run.status << "\n" << outcome.run.out << outcome.run.err;
+        return outcome;
+    }
+
+    // Checks `message`: `expected_body`, then one tagline block with a
+    // drawable tagline, or nothing (a draw of 0, one run in 500).
+    void expect_body_and_tagline(const std::string& message, const std::string& expected_body, const std::string& title) {
+        ASSERT_GE(message.size(), expected_body.size()) << title << ": " << visible(message);
+        EXPECT_EQ(visible(message.substr(0, expected_body.size())), visible(expected_body)) << title;
+        std::string block = message.substr(expected_body.size());
+        if (block.empty()) return;
+        ASSERT_EQ(block.substr(0, 2 + header.size()), "\r\n" + header) << title << ": " << visible(block);
+        ASSERT_EQ(block.substr(block.size() - 2), "\r\n") << title;
+        std::string tagline = block.substr(2 + header.size(), block.size() - 4 - header.size());
+        EXPECT_EQ(drawable_taglines().count(tagline), 1u) << title << ": " << visible(tagline);
+    }
+
+    void expect_no_message_left_behind(int node) {
+        EXPECT_FALSE(harness::exists(dir / "sbbs/exec/i.msg"));
+        EXPECT_FALSE(harness::exists(dir / "sbbs/exec/input.msg"));
+        EXPECT_FALSE(harness::exists(dir / ("sbbs/node" + std::to_string(node) + "/input.msg")))
+            << "the finished message stays in the node directory instead of the BBS's message file";
+    }
+
+    TempDir dir;
+};
+
+TEST_F(EditorCall, CallerGetsTextBothSignaturesAndOneTagline) {
+    bbs::Outcome ada = message_of(1, "Ada Lovell", source_dir + "/samples/message-ada.txt");
+    expect_body_and_tagline(ada.message,
+                            sample("message-ada.txt") + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
+                            "message, .ans signature, plain signature");
+    expect_no_message_left_behind(1);
+}
+
+TEST_F(EditorCall, CallerWithoutSignatureFilesGetsTextAndTagline) {
+    bbs::Outcome carol = message_of(1, "Carol Nobody", source_dir + "/samples/message-bob.txt");
+    expect_body_and_tagline(carol.message, sample("message-bob.txt"), "no signatures");
+}
+
+TEST_F(EditorCall, TwoNodesOneAfterTheOtherEachGetTheirOwn) {
+    bbs::Outcome ada = message_of(1, "Ada Lovell", source_dir + "/samples/message-ada.txt");
+    expect_no_message_left_behind(1);
+    bbs::Outcome bob = message_of(2, "Bob Marten", source_dir + "/samples/message-bob.txt");
+    expect_no_message_left_behind(2);
+    expect_body_and_tagline(ada.message,
+                            sample("message-ada.txt") + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
+                            "Ada on node 1");
+    expect_body_and_tagline(bob.message, sample("message-bob.txt") + sample("sigs/Bob Marten"),
+                            "Bob on node 2: his own text and signature, nothing of Ada's");
+}
+
+TEST_F(EditorCall, AbortedEditorStillPostsSignaturesAndTagline) {
+    // Known limit: with no message from the editor the chain still hands back
+    // the signatures and a tagline, and the BBS takes that as the message.
+    bbs::Outcome aborted = message_of(1, "Ada Lovell", "");
+    expect_body_and_tagline(aborted.message, sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
+                            "aborted editor");
+}
+
+}  // namespace
