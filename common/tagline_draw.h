@@ -2,10 +2,12 @@
 // fraction that the time of day alone decides.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/clock.h"
 
 /// Lines of the tagline file that a draw can name; fixed whatever the file holds.
-constexpr int tagline_range = 250;
+constexpr std::size_t tagline_range = 250;
 
 /// The fraction f, 0 <= f < 1, that the generator draws when seeded with
 /// this time of day: the same time always gives the same fraction.

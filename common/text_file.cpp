@@ -296,8 +296,8 @@ TextOutput& open_for_appending(const char* name) {
     std::uint64_t size = 0;
     check(files().seek_to_end(handle, size), name);
     if (size == 0) return output;
-    std::size_t tail_length = size < 128 ? static_cast<std::size_t>(size) : 128;
-    unsigned char tail[128];
+    std::size_t tail_length = size < appending_tail ? static_cast<std::size_t>(size) : appending_tail;
+    unsigned char tail[appending_tail];
     check(files().seek(handle, size - tail_length), name);
     std::size_t got = 0, total = 0;
     do {

@@ -2,6 +2,20 @@
 // for appending, line read and line write, with the byte rules of the
 // system's CR LF text files. Each operation either does its job or hands the
 // failure to the program's failure ending (trap.h); none returns an error.
+//
+// What a line is, for line read:
+// - The text ends at the first Ctrl-Z, or at the end of the file; nothing
+//   after a Ctrl-Z is ever read.
+// - NUL bytes are dropped wherever they stand: they neither join nor end a line.
+// - A CR ends the line, and an LF right after it goes with it (CR LF), even
+//   when the LF comes only with the next read or the next line read.
+// - An LF that no CR takes is a byte of the line, so bare LF line ends make
+//   one long line; a CR right after such an LF is a byte of the line as well,
+//   and the next CR ends the line.
+// - The end of the text ends a last line that has no line end; a line read
+//   with no byte of the text left fails ("end of text").
+// - A line is held whole up to 32,767 bytes; a longer one fails ("line too long").
+// Line write adds CR LF after every line and changes no byte of it.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +32,9 @@ constexpr std::size_t block_size = 512;
 
 /// The byte that ends a file's text.
 constexpr unsigned char ctrl_z = 0x1A;
+
+/// Opening for appending looks for a Ctrl-Z in this many last bytes of a file.
+constexpr std::size_t appending_tail = 128;
 
 /// The causes of line read's own failures: reading past the end of the text,
 /// which ends a copying stage normally, and a line longer than it holds.
@@ -52,12 +69,13 @@ struct TextOutput {
 TextInput& open_for_reading(const char* name);
 
 /// Opens a file for appending, creating it with no bytes when absent, at
-/// the appending position: the first Ctrl-Z within the last 128 bytes, or
-/// the end of the file.
+/// the appending position: the first Ctrl-Z within the last `appending_tail`
+/// bytes, or the end of the file. The first line write drops whatever stood
+/// from that Ctrl-Z on.
 TextOutput& open_for_appending(const char* name);
 
-/// The next text line, without its line end. The view stays valid until the
-/// next line read from the same file. Reading past the end of the text fails.
+/// The next text line, without its line end, by the rules at the top of this
+/// file. The view stays valid until the next line read from the same file.
 std::string_view read_line(TextInput& input);
 
 /// Appends the line's bytes as they are, then CR LF.

@@ -4,6 +4,7 @@
 // install.bat and orvwrap.bat. Every answer is used as it was typed.
 #include <string>
 
+#include "common/configuration.h"
 #include "common/text_file.h"
 #include "installer/answers.h"
 #include "installer/batch_files.h"
@@ -72,7 +73,7 @@ int main() {
     write_line(configuration, bbs_directory);
     place_cursor(1, 52);
     print_line("..");
-    write_line(configuration, "250 - Not NEGOTABLE");
+    write_line(configuration, configuration_note);
     place_cursor(1, 54);
     print_line("Done!");
 

@@ -5,12 +5,9 @@
 #include <cstdint>
 
 #include "common/tagline_draw.h"
+#include "common/tagline_header.h"
 #include "common/text_file.h"
 #include "common/trap.h"
-
-// Ctrl-A codes for the BBS: N normal, R red, H high intensity, h as it is.
-constexpr std::string_view tagline_header = "\x01N---\x01R\x01HORVD v1.1 \x01N\x01R* \x01N\x01R\x01h";
-static_assert(tagline_header.size() == 31);
 
 int main() {
     arm_error_trap();

@@ -17,7 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "common/configuration.h"
 #include "common/names.h"
+#include "common/tagline_draw.h"
+#include "common/tagline_header.h"
 #include "common/text_file.h"
 #include "installer/batch_files.h"
 #include "platform/file_identity.h"
@@ -75,9 +78,8 @@ constexpr const char* usage =
 constexpr std::string_view stage_programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
 constexpr std::string_view program_suffix = PROGRAM_SUFFIX;
 constexpr bool names_ignore_case = NAMES_IGNORE_CASE;
-constexpr std::string_view note_line = "250 - Not NEGOTABLE";
-constexpr std::size_t tagline_range = 250;
-constexpr std::size_t widest_tagline = 80 - 15;  // an 80-column row after the header's visible text
+constexpr std::string_view note_line = configuration_note;
+constexpr std::size_t widest_tagline = 80 - tagline_header_width;  // an 80-column row after the header
 constexpr std::size_t longest_list = 10;
 constexpr std::string_view programs_the_wrapper_may_find[] = {"orvpen1", "orvpen3", "orvpen4"};
 constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat"};
@@ -434,15 +436,19 @@ void report_taglines(const fs::path& dir, Report& report) {
     report.told(std::to_string(drawable) + " of them can ever be drawn: lines 1 to " + std::to_string(drawable));
     char chance[64];
     if (drawable < tagline_range)
-        std::snprintf(chance, sizeof chance, "%zu/250 (%.1f %%)", drawable, 100.0 * static_cast<double>(drawable) / 250);
-    else
-        std::snprintf(chance, sizeof chance, "499/500 (99.8 %%)");
+        std::snprintf(chance, sizeof chance, "%zu/%zu (%.1f %%)", drawable, tagline_range,
+                      100.0 * static_cast<double>(drawable) / tagline_range);
+    else  // every draw but 0, which comes up half as often as the others
+        std::snprintf(chance, sizeof chance, "%zu/%zu (%.1f %%)", 2 * tagline_range - 1, 2 * tagline_range,
+                      100.0 * static_cast<double>(2 * tagline_range - 1) / (2 * tagline_range));
     report.told(std::string("a message gets a tagline with a chance of ") + chance);
     if (drawable < tagline_range)
-        report.warned("taglines.orv has fewer than 250 lines: every draw above " + std::to_string(drawable) +
+        report.warned("taglines.orv has fewer than " + std::to_string(tagline_range) +
+                      " lines: every draw above " + std::to_string(drawable) +
                       " appends no tagline");
     if (text.count > tagline_range)
-        report.warned("lines 251 to " + std::to_string(text.count) + " of taglines.orv can never be drawn");
+        report.warned("lines " + std::to_string(tagline_range + 1) + " to " + std::to_string(text.count) +
+                      " of taglines.orv can never be drawn");
 
     std::vector<std::string> empty, repeated, too_long;
     std::map<std::string, std::size_t> first_seen;
