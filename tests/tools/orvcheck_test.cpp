@@ -87,7 +87,7 @@ Files with(const Files& changes) {
     return files;
 }
 
-enum class Host { both, posix, win32 };
+enum class Host { both, posix };
 
 // Symbolic links to make, by name, with the target each leads to.
 using Links = std::map<std::string, std::string>;
@@ -100,7 +100,19 @@ struct CheckCase {
     Host host = Host::both;
     Links links = {};
     std::vector<std::string> absent_lines = {};  // starts of lines that must not be there
+    struct Outcome {
+        int status;
+        std::vector<std::string> lines;
+    };
+    std::optional<Outcome> win32 = {};  // where the Win32 build's outcome differs
 };
+
+// A scenario whose outcome differs by host: the row as the native build
+// answers it, and the status and lines of the Win32 build instead.
+CheckCase on_win32(CheckCase row, int status, std::vector<std::string> lines) {
+    row.win32 = CheckCase::Outcome{status, std::move(lines)};
+    return row;
+}
 
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
 
@@ -202,15 +214,15 @@ const std::vector<CheckCase>& cases() {
           "result  3 checks failed"}},
         {"StageThatIsADirectory", with({{"orvpen2", absent}, {"orvpen2/", ""}}), 1,
          {"FAILED  stage program orvpen2"}},
-        {"StageNamedInCapitalsOnPosix", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 1,
-         {"FAILED  stage program orvpre is missing; ORVPRE is there, but names differ by case on this host"}, Host::posix},
-        {"StageNamedInCapitalsOnWin32", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 0,
-         {"ok      the six stage programs are there: orvpre.exe orvcopy.exe", all_passed}, Host::win32},
-        {"WrapperRunsProgramWithoutExtensionOnPosix", with({{"orvpen1", "x"}}), 0,
-         {"warning \"orvpen1\" lies in the checked directory: the wrapper runs orvpen1" + runs_it}, Host::posix},
-        {"ProgramWithoutExtensionIsNotRunOnWin32", with({{"orvpen1", "x"}, {"sigs/orvpen3", "x"}}), 0,
-         {"ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory",
-          "ok      no program orvpen1, orvpen3 or orvpen4 lies in the signature directory", all_passed + "\n"}, Host::win32},
+        on_win32({"StageNamedInCapitals", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 1,
+                  {"FAILED  stage program orvpre is missing; ORVPRE is there, but names differ by case on this host"}},
+                 0, {"ok      the six stage programs are there: orvpre.exe orvcopy.exe", all_passed}),
+        on_win32({"ProgramWithoutExtension", with({{"orvpen1", "x"}, {"sigs/orvpen3", "x"}}), 0,
+                  {"warning \"orvpen1\" lies in the checked directory: the wrapper runs orvpen1" + runs_it,
+                   "warning \"orvpen3\" lies in the signature directory: the wrapper runs orvpen3" + runs_it}},
+                 0,
+                 {"ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory",
+                  "ok      no program orvpen1, orvpen3 or orvpen4 lies in the signature directory", all_passed + "\n"}),
 
         // Links and names that only a POSIX file system holds.
         {"SignatureDirectoryLinkedToTheCheckedDirectory", with({{"orvand.cfg", with_signature_directory("here")}}), 1,
@@ -410,16 +422,17 @@ std::string output_of(const harness::RunResult& result) {
 }
 
 void check(const CheckCase& c) {
-    ASSERT_NE(c.host, harness::testing_win32_build() ? Host::posix : Host::win32) << "registered for the other host";
+    ASSERT_FALSE(c.host == Host::posix && harness::testing_win32_build()) << "registered for the other host";
     TempDir dir;
     make_installation(dir, c.files, c.links);
     harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."});
     std::string out = output_of(result);
     SCOPED_TRACE(out);
-    EXPECT_EQ(result.status, c.status);
+    const bool host_differs = harness::testing_win32_build() && c.win32;
+    EXPECT_EQ(result.status, host_differs ? c.win32->status : c.status);
     EXPECT_EQ(result.err, "");
     std::size_t failures_expected = 0;
-    for (const std::string& line : c.lines) {
+    for (const std::string& line : host_differs ? c.win32->lines : c.lines) {
         std::string wanted = substituted(line, dir.path());
         EXPECT_NE(("\n" + out).find("\n" + wanted), std::string::npos) << "no line starting " << wanted;
         if (wanted.rfind("FAILED", 0) == 0) ++failures_expected;
@@ -437,19 +450,16 @@ std::vector<CheckCase> cases_for(Host host) {
     return chosen;
 }
 
-// One suite per host of the cases: a suite whose name ends in _posix is
-// registered for the native build only, one ending in _win32 under Wine only.
+// The cases of both hosts, and those that only a POSIX file system holds:
+// a suite whose name ends in _posix is registered for the native build only.
 class tools_orvcheck : public testing::TestWithParam<CheckCase> {};
 class tools_orvcheck_posix : public tools_orvcheck {};
-class tools_orvcheck_win32 : public tools_orvcheck {};
 
 TEST_P(tools_orvcheck, ReportsEveryFailure) { check(GetParam()); }
 TEST_P(tools_orvcheck_posix, ReportsEveryFailure) { check(GetParam()); }
-TEST_P(tools_orvcheck_win32, ReportsEveryFailure) { check(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck, testing::ValuesIn(cases_for(Host::both)), case_name);
 INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_posix, testing::ValuesIn(cases_for(Host::posix)), case_name);
-INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_win32, testing::ValuesIn(cases_for(Host::win32)), case_name);
 
 struct UsageCase {
     const char* name;
