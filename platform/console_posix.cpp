@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include "platform/console_line.h"
+#include "platform/terminal.h"
 
 namespace platform {
 
@@ -80,20 +81,6 @@ void track(std::string_view text) {
         else if (utf8 && (c & 0xc0) == 0x80) continue;  // the rest of a character
         else column = column >= width ? 1 : column + 1;
     }
-}
-
-// The locale's name says the character set; the first of these that is set
-// decides, as in the C library. setlocale() is not asked: a static program
-// may not find the host's locales.
-bool locale_is_utf8() {
-    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = getenv(variable);
-        if (!value || !*value) continue;
-        std::string name;
-        for (const char* c = value; *c; ++c) name += static_cast<char>(tolower(static_cast<unsigned char>(*c)));
-        return name.find("utf-8") != std::string::npos || name.find("utf8") != std::string::npos;
-    }
-    return false;
 }
 
 void set_mode(const termios& mode) {
@@ -288,7 +275,7 @@ void open_console(BreakEnding on_break) {
     screen_is_terminal = isatty(screen) == 1;
     if (keyboard_is_terminal && tcgetattr(keyboard, &terminal_mode) != 0) keyboard_is_terminal = false;
     editing = keyboard_is_terminal && screen_is_terminal;
-    utf8 = locale_is_utf8();
+    utf8 = terminal_charset() == TerminalCharset::utf8;
     if (editing) {
         quiet_mode = terminal_mode;
         quiet_mode.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);

@@ -8,13 +8,12 @@
 
 namespace {
 
-constexpr char ctrl_a = 0x01;
 constexpr std::string_view foreground_letters = "KRGYBMCW";
 constexpr std::string_view literal_ctrl_a = "^A";
 
-// What the terminal gets for the code after a Ctrl-A: an escape sequence,
-// the literal's text, or nothing.
-std::string shown_for_code(char code) {
+}  // namespace
+
+std::string ansi_for_code(char code) {
     if (code == ctrl_a) return std::string(literal_ctrl_a);
     char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(code)));
     if (letter == 'N') return "\x1b[0m";
@@ -24,20 +23,6 @@ std::string shown_for_code(char code) {
     if (colour != std::string_view::npos) return "\x1b[3" + std::to_string(colour) + "m";
     if (code >= '0' && code <= '7') return std::string("\x1b[4") + code + "m";
     return "";
-}
-
-}  // namespace
-
-std::string with_ansi_colours(std::string_view text) {
-    std::string shown;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != ctrl_a) {
-            shown += text[i];
-        } else if (i + 1 < text.size()) {
-            shown += shown_for_code(text[++i]);
-        }
-    }
-    return shown;
 }
 
 std::size_t visible_length(std::string_view text) {

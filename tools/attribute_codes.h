@@ -16,8 +16,11 @@
 #include <string>
 #include <string_view>
 
-/// `text` with every code replaced by its ANSI escape sequence (or by nothing).
-std::string with_ansi_colours(std::string_view text);
+constexpr char ctrl_a = 0x01;
+
+/// What the terminal gets for `code`, the byte after a Ctrl-A: its ANSI
+/// escape sequence, "^A" for a second Ctrl-A, or nothing for another code.
+std::string ansi_for_code(char code);
 
 /// Columns that `text` takes on the screen, codes not counted: characters
 /// as character_count (visible_text.h) counts them, a literal ^A as two.

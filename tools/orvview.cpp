@@ -1,62 +1,118 @@
 // orvview: a sysop tool that shows a message file (a finished input.msg, a
 // signature file, the tagline file) on the terminal as a caller sees it, with
-// the BBS's Ctrl-A codes turned into ANSI colours (attribute_codes.h).
-// The text ends at the first Ctrl-Z; CR LF, a CR or an LF each end a line,
-// and leave the terminal as its own line end; other bytes, ANSI sequences of
-// .ans files among them, go out unchanged. Attributes are reset at the end.
+// the BBS's Ctrl-A codes turned into ANSI colours (attribute_codes.h). The
+// files come from callers: the view obeys only the ANSI sequences of
+// signature art and writes every other control visibly (message_view.h).
+// On a UTF-8 terminal bytes 0x80-0xFF show as the CP437 glyphs of a caller's
+// DOS screen, unless the file is UTF-8 text. The file is read a block at a
+// time, twice on a UTF-8 terminal: first to tell whether it is UTF-8 text.
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <string_view>
 
-#include "tools/attribute_codes.h"
+#include "platform/terminal.h"
+#include "tools/message_view.h"
+#include "tools/visible_text.h"
 
 namespace {
 
 constexpr const char* usage =
     "usage: orvview FILE    (orvview --help shows this text)\n"
+    "       orvview --raw FILE\n"
+    "       orvview --version\n"
     "Shows a message file as a caller sees it: the BBS's Ctrl-A codes as ANSI\n"
     "colours. Codes, in either case: N normal, H high intensity, I blink,\n"
     "K R G Y B M C W foreground, 0 to 7 background; Ctrl-A Ctrl-A shows as ^A;\n"
     "other codes are not shown. The text ends at a Ctrl-Z.\n"
+    "Of the ANSI sequences only those of signature art take effect: colours\n"
+    "(ESC [ ... m), cursor moves and erases (ESC [ n A B C D H f J K, ESC [ s,\n"
+    "ESC [ u). Every other control byte and sequence is shown written out:\n"
+    "ESC as \\x1b, BEL as \\x07 ... On a UTF-8 terminal bytes 128 to 255 show\n"
+    "as their CP437 glyphs, as on a caller's DOS screen, unless the file is\n"
+    "UTF-8 text, which shows as it is.\n"
+    "  --raw      writes the file's bytes as they are, for the terminal to obey\n"
+    "  --version  shows the version of orvview\n"
     "Exit status: 0 shown, 1 the file cannot be read, 2 bad usage.\n";
+
+constexpr std::size_t block_size = 64 * 1024;
+constexpr char ctrl_z = 0x1a;
+
+std::FILE* open_file(const char* path) {
+    std::error_code no_throw;
+    return std::filesystem::is_regular_file(path, no_throw) ? std::fopen(path, "rb") : nullptr;
+}
+
+// Whether the file's text, up to its Ctrl-Z, is UTF-8 text; false when it
+// cannot be read, and the view then meets the failure.
+bool holds_utf8_text(std::FILE* file, char* block) {
+    Utf8Check check;
+    while (check.still_valid()) {
+        std::size_t got = std::fread(block, 1, block_size, file);
+        std::string_view piece(block, got);
+        std::size_t end = piece.find(ctrl_z);
+        check.add(piece.substr(0, end));
+        if (end != std::string_view::npos || got < block_size) break;
+    }
+    bool utf8 = check.is_utf8_text() && !std::ferror(file);
+    std::rewind(file);
+    return utf8;
+}
+
+ShownAs shown_as(platform::TerminalCharset terminal, std::FILE* file, char* block) {
+    if (terminal == platform::TerminalCharset::cp437) return ShownAs::cp437_bytes;
+    if (terminal == platform::TerminalCharset::other) return ShownAs::bytes;
+    return holds_utf8_text(file, block) ? ShownAs::utf8 : ShownAs::cp437_glyphs;
+}
+
+// Shows the file; false when it could not be read to the end of its text.
+bool show(std::FILE* file, char* block, bool raw) {
+    if (raw) {
+        platform::send_output_unchanged();
+        while (std::size_t got = std::fread(block, 1, block_size, file)) std::fwrite(block, 1, got, stdout);
+        return !std::ferror(file);
+    }
+    MessageView view(shown_as(platform::terminal_charset(), file, block));
+    std::string shown;
+    bool going_on = true;
+    while (going_on) {
+        std::size_t got = std::fread(block, 1, block_size, file);
+        going_on = view.add(std::string_view(block, got), shown) && got == block_size;
+        // Standard output is in text mode: '\n' becomes the host's own line end.
+        std::fwrite(shown.data(), 1, shown.size(), stdout);
+        shown.clear();
+    }
+    view.finish(shown);
+    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    return !std::ferror(file);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "/?")) {
+    std::string_view first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "--help" || first == "/?")) {
         std::fputs(usage, stdout);
         return 0;
     }
-    if (argc != 2) {
+    if (argc == 2 && first == "--version") {
+        std::puts("orvview " ORV_VERSION);
+        return 0;
+    }
+    bool raw = argc == 3 && first == "--raw";
+    if ((argc != 2 && !raw) || (argc == 2 && first == "--raw")) {
         std::fputs(usage, stderr);
         return 2;
     }
-    std::error_code no_throw;
-    std::ifstream file;
-    if (std::filesystem::is_regular_file(argv[1], no_throw)) file.open(argv[1], std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (!file.is_open() || file.bad()) {
-        std::fprintf(stderr, "orvview: cannot read %s\n", argv[1]);
+    const char* path = argv[argc - 1];
+    std::FILE* file = open_file(path);
+    static char block[block_size];
+    bool shown = file && show(file, block, raw);
+    if (file) std::fclose(file);
+    if (!shown) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "orvview: cannot read %s\n", path);
         return 1;
     }
-    std::string_view text(bytes);
-    text = text.substr(0, text.find('\x1a'));
-
-    // Standard output is in text mode: '\n' becomes the host's own line end.
-    std::string shown;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) end = text.size();
-        shown += with_ansi_colours(text.substr(start, end - start));
-        if (end == text.size()) break;
-        shown += '\n';
-        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
-    }
-    shown += "\x1b[0m";
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
