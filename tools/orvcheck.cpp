@@ -298,7 +298,8 @@ void check_unwanted_programs(const fs::path& dir, const std::string& where, Repo
             bool runs = extension == program_suffix ||
                         std::find(std::begin(interpreter_extensions), std::end(interpreter_extensions), extension) !=
                             std::end(interpreter_extensions);
-            if (!runs) continue;
+            std::error_code no_throw;
+            if (!runs || fs::is_directory(dir / name, no_throw)) continue;
             ++found;
             report.warned(in_quotes(name) + " lies in " + where + ": the wrapper runs " + std::string(program) +
                           " for every message, and so runs this program");

@@ -275,6 +275,9 @@ const std::vector<CheckCase>& cases() {
         {"WrapperRunsProgramsOfTheSignatureDirectory", with({{"sigs/orvpen4.exe", "x"}}), 0,
          {"warning \"orvpen4.exe\" lies in the signature directory: the wrapper runs orvpen4" + runs_it,
           "ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory"}},
+        {"DirectoryNamedLikeAProgramIsNoProgram", with({{"orvpen1.exe/", ""}, {"sigs/ORVPEN3.BAT/", ""}}), 0,
+         {"ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory",
+          "ok      no program orvpen1, orvpen3 or orvpen4 lies in the signature directory", all_passed + "\n"}},
         {"NamesTheWrapperDoesNotRun", with({{"orvpen1.txt", "x"}, {"orvpen2.bat", "x"}, {"orvpen13.exe", "x"}}), 0,
          {"ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory", all_passed + "\n"}},
 
