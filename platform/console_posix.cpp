@@ -25,11 +25,16 @@
 #include <unistd.h>
 
 #include "platform/console_line.h"
+#include "platform/console_text.h"
 #include "platform/terminal.h"
 
 namespace platform {
 
 namespace {
+
+using console_host::row_width;
+using console_host::take_break;
+using console_host::write_bytes;
 
 constexpr int keyboard = 0;
 constexpr int screen = 1;
@@ -40,7 +45,6 @@ bool opened = false;
 bool keyboard_is_terminal = false;
 bool screen_is_terminal = false;
 bool editing = false;  // both ends are a terminal: answers get line editing
-bool utf8 = false;     // the terminal's characters are UTF-8
 bool ending = false;
 
 termios terminal_mode;  // as the program found it
@@ -52,48 +56,10 @@ struct sigaction old_actions[4];
 
 volatile sig_atomic_t break_pending = 0;
 
-int column = 0;  // 0-based; `row_width` means the row is full and the next byte wraps
-bool column_known = true;
-
 void mark_break(int) { break_pending = 1; }
-
-void write_bytes(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(screen, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-}
-
-int row_width() {
-    winsize size;
-    if (screen_is_terminal && ioctl(screen, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return 80;
-}
-
-void track(std::string_view text) {
-    int width = row_width();
-    for (char c : text) {
-        if (c == '\n' || c == '\r') column = 0;
-        else if (c == '\b') column = column > 0 ? column - 1 : 0;
-        else if (c == '\a') continue;
-        else if (utf8 && (c & 0xc0) == 0x80) continue;  // the rest of a character
-        else column = column >= width ? 1 : column + 1;
-    }
-}
 
 void set_mode(const termios& mode) {
     if (editing) tcsetattr(keyboard, TCSANOW, &mode);
-}
-
-[[noreturn]] void take_break() {
-    break_pending = 0;
-    ending = true;
-    if (editing) set_mode(quiet_mode);
-    if (break_ending) break_ending();
-    close_console();
-    _exit(0);
 }
 
 void act_on_break() {
@@ -215,59 +181,64 @@ std::string edit_line(std::size_t longest) {
     set_mode(raw_mode);
     TypedLine line;
     line.longest = longest;
-    line.utf8 = utf8;
+    line.utf8 = console_cursor.utf8;
     int width = row_width();
-    LineView view(column_known && column < width ? column : 0);
+    LineView view(console_cursor.known && console_cursor.column < width ? console_cursor.column : 0);
     for (;;) {
         Edit edit = apply_key(line, next_key());
         if (edit.refused) write_bytes("\a");
         view.draw(line, edit);  // Enter or the break may bring in a character cut short
         if (edit.broken) {
             view.finish(line);
-            column = 0;
+            console_cursor.column = 0;
             take_break();
         }
         if (edit.finished) break;
     }
     view.finish(line);
-    column = 0;
-    column_known = true;
+    console_cursor.to_row_start();
     set_mode(quiet_mode);
     return line.text;
 }
 
-// A script's line: everything up to LF, without a CR before it.
-std::string plain_line(std::size_t longest) {
-    std::string text;
-    bool refused = false;
-    char byte;
-    for (;;) {
-        if (!read_byte(byte, true)) {
-            if (text.empty()) take_break();
-            break;
-        }
-        if (byte == '\n') break;
-        if (text.size() < longest + 1) text += byte;  // room for a CR before the LF
-        else refused = true;
+}  // namespace
+
+namespace console_host {
+
+void write_bytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(screen, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text.size() > longest) {
-        text.resize(longest);
-        refused = true;
-    }
-    if (keyboard_is_terminal) {  // the terminal has echoed the line itself
-        column = 0;
-    } else {
-        print(text);
-        if (refused) write_bytes("\a");
-        write_bytes("\n");
-        column = 0;
-    }
-    column_known = true;
-    return text;
 }
 
-}  // namespace
+int row_width() {
+    winsize size;
+    if (screen_is_terminal && ioctl(screen, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return 80;
+}
+
+const std::string_view row_end = "\n";
+
+// A terminal keeps the cursor at the end of a full row until the next byte.
+bool moved_to_next_row(std::string_view) { return false; }
+
+bool read_script_byte(char& byte) { return read_byte(byte, true); }
+
+bool keyboard_echoes() { return keyboard_is_terminal; }
+
+void take_break() {
+    break_pending = 0;
+    ending = true;
+    if (editing) set_mode(quiet_mode);
+    if (break_ending) break_ending();
+    close_console();
+    _exit(0);
+}
+
+}  // namespace console_host
 
 void open_console(BreakEnding on_break) {
     break_ending = on_break;
@@ -275,7 +246,7 @@ void open_console(BreakEnding on_break) {
     screen_is_terminal = isatty(screen) == 1;
     if (keyboard_is_terminal && tcgetattr(keyboard, &terminal_mode) != 0) keyboard_is_terminal = false;
     editing = keyboard_is_terminal && screen_is_terminal;
-    utf8 = terminal_charset() == TerminalCharset::utf8;
+    console_cursor.utf8 = terminal_charset() == TerminalCharset::utf8;
     if (editing) {
         quiet_mode = terminal_mode;
         quiet_mode.c_lflag &= ~(ICANON | ECHO | ECHONL | IEXTEN);
@@ -307,8 +278,7 @@ void clear_screen() {
     act_on_break();
     if (screen_is_terminal) write_bytes("\x1b[H\x1b[2J");
     else begin_new_line();
-    column = 0;
-    column_known = true;
+    console_cursor.to_row_start();
 }
 
 void set_foreground(int colour) {
@@ -322,27 +292,8 @@ void set_foreground(int colour) {
 void place_cursor(int row, int column_wanted) {
     act_on_break();
     if (screen_is_terminal) write_bytes("\x1b[" + std::to_string(row) + ";" + std::to_string(column_wanted) + "H");
-    column = column_wanted - 1;
-    column_known = true;
-}
-
-void print(std::string_view text) {
-    write_bytes(text);
-    track(text);
-}
-
-void print_line(std::string_view text) {
-    print(text);
-    write_bytes("\n");
-    column = 0;
-    column_known = true;
-}
-
-void begin_new_line() {
-    if (column_known && column == 0) return;
-    write_bytes("\n");
-    column = 0;
-    column_known = true;
+    console_cursor.column = column_wanted - 1;
+    console_cursor.known = true;
 }
 
 std::string read_typed_line(std::size_t longest) {
@@ -385,7 +336,7 @@ void wait_for_any_key() {
 
 void lend_console() {
     if (editing) set_mode(terminal_mode);
-    column_known = false;
+    console_cursor.known = false;
 }
 
 void take_console_back() {

@@ -11,10 +11,15 @@
 #include <windows.h>
 
 #include "platform/console_line.h"
+#include "platform/console_text.h"
 
 namespace platform {
 
 namespace {
+
+using console_host::row_width;
+using console_host::take_break;
+using console_host::write_bytes;
 
 BreakEnding break_ending = nullptr;
 bool opened = false;
@@ -31,9 +36,6 @@ DWORD raw_mode = 0;
 
 volatile LONG break_pending = 0;
 
-int column = 0;
-bool column_known = true;
-
 BOOL WINAPI mark_break(DWORD event) {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
         InterlockedExchange(&break_pending, 1);
@@ -42,37 +44,14 @@ BOOL WINAPI mark_break(DWORD event) {
     return FALSE;
 }
 
-void write_bytes(std::string_view bytes) {
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        if (!WriteFile(screen, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) return;
-        bytes.remove_prefix(written);
-    }
-}
-
 CONSOLE_SCREEN_BUFFER_INFO screen_info() {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     GetConsoleScreenBufferInfo(screen, &info);
     return info;
 }
 
-int row_width() {
-    if (!screen_is_console) return 80;
-    int width = screen_info().dwSize.X;
-    return width > 0 ? width : 80;
-}
-
 void set_mode(DWORD mode) {
     if (editing) SetConsoleMode(keyboard, mode);
-}
-
-[[noreturn]] void take_break() {
-    InterlockedExchange(&break_pending, 0);
-    ending = true;
-    set_mode(quiet_mode);
-    if (break_ending) break_ending();
-    close_console();
-    ExitProcess(0);
 }
 
 void act_on_break() {
@@ -163,7 +142,7 @@ std::string edit_line(std::size_t longest) {
         Edit edit = apply_key(line, next_key());
         if (edit.broken) {
             view.finish(line);
-            column = 0;
+            console_cursor.column = 0;
             take_break();
         }
         if (edit.refused) write_bytes("\a");
@@ -171,8 +150,7 @@ std::string edit_line(std::size_t longest) {
         view.draw(line, edit);
     }
     view.finish(line);
-    column = 0;
-    column_known = true;
+    console_cursor.to_row_start();
     set_mode(quiet_mode);
     return line.text;
 }
@@ -180,38 +158,6 @@ std::string edit_line(std::size_t longest) {
 bool read_byte(char& byte) {
     DWORD got = 0;
     return ReadFile(keyboard, &byte, 1, &got, nullptr) && got == 1;
-}
-
-// A script's line: everything up to LF, without a CR before it.
-std::string plain_line(std::size_t longest) {
-    std::string text;
-    bool refused = false;
-    char byte;
-    for (;;) {
-        if (!read_byte(byte)) {
-            if (text.empty()) take_break();
-            break;
-        }
-        act_on_break();
-        if (byte == '\n') break;
-        if (text.size() < longest + 1) text += byte;
-        else refused = true;
-    }
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    if (text.size() > longest) {
-        text.resize(longest);
-        refused = true;
-    }
-    if (keyboard_is_console) {  // the console has echoed the line itself
-        column = 0;
-    } else {
-        print(text);
-        if (refused) write_bytes("\a");
-        write_bytes("\r\n");
-        column = 0;
-    }
-    column_known = true;
-    return text;
 }
 
 // True when a key press waits in the console's input; other events go.
@@ -234,6 +180,49 @@ bool script_input_ready() {
 }
 
 }  // namespace
+
+namespace console_host {
+
+void write_bytes(std::string_view bytes) {
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(screen, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) || written == 0) return;
+        bytes.remove_prefix(written);
+    }
+}
+
+int row_width() {
+    if (!screen_is_console) return 80;
+    int width = screen_info().dwSize.X;
+    return width > 0 ? width : 80;
+}
+
+const std::string_view row_end = "\r\n";
+
+// The console moves the cursor to the next row itself when text fills its
+// row; a row end after it would leave an empty row.
+bool moved_to_next_row(std::string_view text) {
+    return screen_is_console && !text.empty() && screen_info().dwCursorPosition.X == 0;
+}
+
+bool read_script_byte(char& byte) {
+    if (!read_byte(byte)) return false;
+    act_on_break();
+    return true;
+}
+
+bool keyboard_echoes() { return keyboard_is_console; }
+
+void take_break() {
+    InterlockedExchange(&break_pending, 0);
+    ending = true;
+    set_mode(quiet_mode);
+    if (break_ending) break_ending();
+    close_console();
+    ExitProcess(0);
+}
+
+}  // namespace console_host
 
 void open_console(BreakEnding on_break) {
     break_ending = on_break;
@@ -273,8 +262,7 @@ void clear_screen() {
     } else {
         begin_new_line();
     }
-    column = 0;
-    column_known = true;
+    console_cursor.to_row_start();
 }
 
 void set_foreground(int colour) {
@@ -290,35 +278,8 @@ void place_cursor(int row, int column_wanted) {
         SetConsoleCursorPosition(screen, COORD{static_cast<SHORT>(window.Left + column_wanted - 1),
                                                static_cast<SHORT>(window.Top + row - 1)});
     }
-    column = column_wanted - 1;
-    column_known = true;
-}
-
-void print(std::string_view text) {
-    write_bytes(text);
-    int width = row_width();
-    for (char c : text) {
-        if (c == '\n' || c == '\r') column = 0;
-        else if (c == '\b') column = column > 0 ? column - 1 : 0;
-        else if (c != '\a') column = column >= width ? 1 : column + 1;
-    }
-}
-
-void print_line(std::string_view text) {
-    print(text);
-    // The console moves the cursor to the next row itself when the text
-    // fills its row; a line end after it would leave an empty row.
-    bool moved_on = screen_is_console && !text.empty() && screen_info().dwCursorPosition.X == 0;
-    if (!moved_on) write_bytes("\r\n");
-    column = 0;
-    column_known = true;
-}
-
-void begin_new_line() {
-    if (column_known && column == 0) return;
-    write_bytes("\r\n");
-    column = 0;
-    column_known = true;
+    console_cursor.column = column_wanted - 1;
+    console_cursor.known = true;
 }
 
 std::string read_typed_line(std::size_t longest) {
@@ -362,7 +323,7 @@ void wait_for_any_key() {
 
 void lend_console() {
     if (editing) SetConsoleMode(keyboard, keyboard_mode);
-    column_known = false;
+    console_cursor.known = false;
 }
 
 void take_console_back() {
