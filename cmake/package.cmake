@@ -1,0 +1,34 @@
+# The release package, made by `cmake --build <tree> --target package`: a
+# .tar.gz from the native tree, a .zip from the Win32 tree.
+#
+#   install/  exactly what the installation directory holds, because
+#             install.bat copies every file of it into the exec directory:
+#             orvinst, the six stages, taglines.orv (and doscmd on POSIX)
+#   tools/    the sysop tools orvcheck and orvview
+#   README    the README, as README.txt with CR LF line ends on Windows
+#   share/man/man1/  the manual pages (POSIX only)
+
+install(TARGETS orvinst ${ORV_STAGES} DESTINATION install)
+install(FILES samples/taglines.orv DESTINATION install)
+install(TARGETS orvcheck orvview DESTINATION tools)
+
+if(WIN32)
+  configure_file(README.md README.txt @ONLY NEWLINE_STYLE WIN32)
+  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  set(CPACK_GENERATOR ZIP)
+else()
+  install(TARGETS doscmd DESTINATION install)
+  install(FILES README.md DESTINATION .)
+  # The pages carry the release's version.
+  foreach(page orvinst.1 orvcheck.1 orvview.1 doscmd.1)
+    configure_file(man/${page} man/${page} @ONLY)
+    install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION share/man/man1)
+  endforeach()
+  set(CPACK_GENERATOR TGZ)
+endif()
+
+set(CPACK_PACKAGE_NAME orvandel)
+set(CPACK_PACKAGE_VENDOR "Orvandel")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Signatures and taglines for the BBS message editor")
+set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
+include(CPack)

@@ -1,0 +1,212 @@
+// The release packages, made by CPack from the native tree (.tar.gz) and the
+// Win32 tree (.zip): each holds exactly its layout, under one folder named
+// as the archive; the texts are the sources' own, CR LF in the Windows one;
+// the manual pages format without a warning and name every option that
+// their program's usage text names.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/harness.h"
+
+using harness::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string source_dir = ORV_SOURCE_DIR;
+
+struct Archive {
+    std::string name;
+    std::string tree;                  // the build tree that CPack packs
+    std::string extension;             // of the archive CPack makes
+    std::set<std::string> files;       // every file, below the top folder
+    std::set<std::string> programs;    // files that must be executable
+    std::string readme;                // the README's name in the archive
+    bool crlf_readme;                  // the README's line ends made CR LF
+};
+
+const std::vector<std::string> installed = {"orvinst", "orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
+
+Archive linux_archive() {
+    Archive a{"Linux", ORV_NATIVE_TREE, ".tar.gz", {}, {}, "README.md", false};
+    for (const std::string& p : installed) a.programs.insert("install/" + p);
+    a.programs.insert("install/doscmd");
+    a.programs.insert("tools/orvcheck");
+    a.programs.insert("tools/orvview");
+    a.files = a.programs;
+    a.files.insert({"install/taglines.orv", "README.md", "share/man/man1/orvinst.1", "share/man/man1/orvcheck.1",
+                    "share/man/man1/orvview.1", "share/man/man1/doscmd.1"});
+    return a;
+}
+
+Archive windows_archive() {
+    Archive a{"Windows", ORV_WIN32_TREE, ".zip", {}, {}, "README.txt", true};
+    for (const std::string& p : installed) a.files.insert("install/" + p + ".exe");
+    a.files.insert({"install/taglines.orv", "tools/orvcheck.exe", "tools/orvview.exe", "README.txt"});
+    return a;
+}
+
+std::vector<Archive> archives() {
+    std::vector<Archive> all = {linux_archive()};
+    if (!std::string(ORV_WIN32_TREE).empty()) all.push_back(windows_archive());
+    return all;
+}
+
+// One archive packed by CPack and unpacked, kept for every test of the run.
+// The tree is installed and CPack packs what it installed: the package
+// target would build the tree first, which is the build's job, not a test's.
+struct Unpacked {
+    TempDir installed;
+    TempDir packed;
+    TempDir unpacked;
+    std::string archive_file;          // the archive's file name
+    std::string top;                   // the one folder everything lies in
+    std::map<std::string, std::string> files;   // below `top`, with bytes
+};
+
+const Unpacked& unpack(const Archive& archive) {
+    static std::map<std::string, std::unique_ptr<Unpacked>> done;
+    std::unique_ptr<Unpacked>& u = done[archive.name];
+    if (u) return *u;
+    u = std::make_unique<Unpacked>();
+    harness::RunResult install =
+        harness::run({"cmake", "--install", archive.tree, "--prefix", u->installed.path()}, {});
+    EXPECT_EQ(install.status, 0) << install.out << install.err;
+    harness::RunResult pack = harness::run({"cpack", "--config", archive.tree + "/CPackConfig.cmake", "-B",
+                                            u->packed.path(), "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
+                                            "CPACK_INSTALLED_DIRECTORIES=" + u->installed.path() + ";."},
+                                           {});
+    EXPECT_EQ(pack.status, 0) << pack.out << pack.err;
+    for (const auto& entry : fs::directory_iterator(u->packed.path())) {
+        std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && name.ends_with(archive.extension)) {
+            EXPECT_EQ(u->archive_file, "") << "a second archive: " << name;
+            u->archive_file = name;
+        }
+    }
+    EXPECT_NE(u->archive_file, "") << "no " << archive.extension << " archive made: " << pack.out;
+    if (u->archive_file.empty()) return *u;
+    harness::RunOptions in_unpacked;
+    in_unpacked.dir = u->unpacked.path();
+    harness::RunResult untar = harness::run({"cmake", "-E", "tar", "xf", u->packed / u->archive_file}, in_unpacked);
+    EXPECT_EQ(untar.status, 0) << untar.err;
+    for (const auto& [path, bytes] : harness::snapshot(u->unpacked.path())) {
+        std::string top = path.substr(0, path.find('/'));
+        if (u->top.empty()) u->top = top;
+        EXPECT_EQ(top, u->top) << "outside the top folder: " << path;
+        u->files[path.substr(top.size() + 1)] = bytes;
+    }
+    return *u;
+}
+
+bool has_crlf_line_ends(const std::string& text) {
+    if (text.empty() || !text.ends_with("\r\n")) return false;
+    for (std::size_t i = text.find('\n'); i != std::string::npos; i = text.find('\n', i + 1))
+        if (i == 0 || text[i - 1] != '\r') return false;
+    return true;
+}
+
+std::string with_crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+void PrintTo(const Archive& archive, std::ostream* os) { *os << archive.name; }
+
+class Package : public testing::TestWithParam<Archive> {};
+
+TEST_P(Package, HoldsExactlyItsLayoutUnderOneFolder) {
+    const Archive& archive = GetParam();
+    const Unpacked& u = unpack(archive);
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : u.files) names.insert(name);
+    EXPECT_EQ(names, archive.files);
+    EXPECT_EQ(u.top + archive.extension, u.archive_file);
+    EXPECT_TRUE(u.top.starts_with("orvandel-" ORV_VERSION "-")) << u.top;
+    for (const std::string& program : archive.programs) {
+        struct stat st;
+        ASSERT_EQ(stat((u.unpacked / (u.top + "/" + program)).c_str(), &st), 0) << program;
+        EXPECT_TRUE(st.st_mode & S_IXUSR) << program << " is not executable";
+    }
+}
+
+TEST_P(Package, TextsAreTheSourcesOwn) {
+    const Archive& archive = GetParam();
+    const Unpacked& u = unpack(archive);
+    ASSERT_TRUE(u.files.count("install/taglines.orv"));
+    const std::string& taglines = u.files.at("install/taglines.orv");
+    EXPECT_EQ(taglines, harness::read_file(source_dir + "/samples/taglines.orv"));
+    EXPECT_TRUE(has_crlf_line_ends(taglines));
+    ASSERT_TRUE(u.files.count(archive.readme));
+    const std::string& readme = u.files.at(archive.readme);
+    std::string source = harness::read_file(source_dir + "/README.md");
+    std::string expected = archive.crlf_readme ? with_crlf(source) : source;
+    auto [got_end, expected_end] = std::mismatch(readme.begin(), readme.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(readme == expected) << archive.readme << " differs from README.md from byte "
+                                    << (got_end - readme.begin()) << " on (" << readme.size() << " bytes, expected "
+                                    << expected.size() << "); a tree built before README.md changed?";
+    if (archive.crlf_readme) {
+        EXPECT_TRUE(has_crlf_line_ends(readme));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Archive, Package, testing::ValuesIn(archives()),
+                         [](const testing::TestParamInfo<Archive>& info) { return info.param.name; });
+
+// The pages as packed: groff finds nothing to warn about, the header carries
+// the release's version, and every --option of the packed program's usage
+// text is there.
+struct Page {
+    std::string program;
+    std::vector<std::string> usage_args;   // what shows the usage text; none: no usage text
+};
+
+void PrintTo(const Page& page, std::ostream* os) { *os << page.program; }
+
+class ManPage : public testing::TestWithParam<Page> {};
+
+TEST_P(ManPage, FormatsCleanlyAndNamesEveryOption) {
+    const Page& page = GetParam();
+    const Unpacked& u = unpack(linux_archive());
+    std::string file = u.unpacked / (u.top + "/share/man/man1/" + page.program + ".1");
+    ASSERT_TRUE(harness::exists(file));
+    harness::RunResult shown = harness::run({"groff", "-man", "-Tutf8", "-ww", file}, {});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err, "") << "groff warns";
+    harness::RunResult plain = harness::run({"groff", "-man", "-Tascii", "-P-c", "-P-b", "-P-u", file}, {});
+    EXPECT_NE(plain.out.find("Orvandel " ORV_VERSION), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find(page.program + " -"), std::string::npos) << "no NAME line";
+    if (page.usage_args.empty()) return;
+    std::string folder = page.program == "doscmd" ? "/install/" : "/tools/";
+    std::vector<std::string> argv = {u.unpacked / (u.top + folder + page.program)};
+    argv.insert(argv.end(), page.usage_args.begin(), page.usage_args.end());
+    harness::RunResult usage = harness::run(argv, {});
+    std::string text = usage.out + usage.err;
+    std::regex option("--[a-z]+");
+    int options = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it, ++options)
+        EXPECT_NE(plain.out.find(it->str()), std::string::npos) << page.program << ".1 lacks " << it->str();
+    EXPECT_GT(options, 0) << "no option in the usage text: " << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Program, ManPage,
+                         testing::Values(Page{"orvinst", {}}, Page{"orvcheck", {"--help"}}, Page{"orvview", {"--help"}},
+                                         Page{"doscmd", {}}),
+                         [](const testing::TestParamInfo<Page>& info) { return info.param.program; });
+
+}  // namespace
