@@ -229,6 +229,40 @@ INSTANTIATE_TEST_SUITE_P(Table, tools_orvview_charset, testing::Values(
                 "\xc9\xcd\xbb\x9b\x85 \xc3\xa9" + reset}),
     [](const testing::TestParamInfo<CharsetCase>& info) { return std::string(info.param.name); });
 
+// The locale's character set, from the C library for an installed locale,
+// from the locale's name for one the host lacks, in the C library's order.
+struct LocaleCase {
+    const char* name;
+    std::vector<std::string> environment;
+    std::string view;  // of a C1 byte, then a CP437 corner: no UTF-8 text
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out) { *out << c.name; }
+
+class tools_orvview_locale_posix : public testing::TestWithParam<LocaleCase> {};
+
+TEST_P(tools_orvview_locale_posix, TakesTheCharsetOfTheLocale) {
+    const LocaleCase& c = GetParam();
+    TempDir dir;
+    harness::write_file(dir / "sig.ans", "\x9b\xc9");
+    harness::RunOptions options;
+    options.environment = {"LC_ALL", "LC_CTYPE", "LANG"};  // unset, then set as the case says
+    options.environment.insert(options.environment.end(), c.environment.begin(), c.environment.end());
+    harness::RunResult result = harness::run_program("orvview", dir.path(), {"sig.ans"}, options);
+    EXPECT_EQ(harness::visible(result.out), harness::visible(c.view + reset));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvview_locale_posix, testing::Values(
+    LocaleCase{"InstalledUtf8", {"LANG=C.UTF-8"}, "¢╔"},
+    LocaleCase{"MissingUtf8LocaleWithModifier", {"LC_CTYPE=xx_XX.utf8@euro"}, "¢╔"},
+    LocaleCase{"MissingCp437Locale", {"LANG=xx_XX.IBM437"}, "\x9b\xc9"},
+    LocaleCase{"MissingLocaleWithoutCharset", {"LANG=xx_XX"}, "\\x9b\xc9"},
+    LocaleCase{"NoLocaleAtAll", {}, "\\x9b\xc9"},
+    LocaleCase{"AllBeforeCtype", {"LC_ALL=C", "LC_CTYPE=C.UTF-8"}, "\\x9b\xc9"},
+    LocaleCase{"CtypeBeforeLang", {"LC_CTYPE=xx_XX.ISO-8859-1", "LANG=C.UTF-8"}, "\\x9b\xc9"},
+    LocaleCase{"EmptyAllIsNotSet", {"LC_ALL=", "LANG=xx_XX.UTF-8"}, "¢╔"}),
+    [](const testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------------------ whole files
 
 // Many blocks' worth of lines of an odd length, so that block edges fall
