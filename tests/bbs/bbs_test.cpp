@@ -202,6 +202,15 @@ TEST_F(EditorCall, TwoNodesOneAfterTheOtherEachGetTheirOwn) {
                             "Bob on node 2: his own text and signature, nothing of Ada's");
 }
 
+TEST_F(EditorCall, ResultFileOfTheEditorReachesTheNodeDirectory) {
+    // As if the editor had written it in its current directory: the subject line.
+    harness::write_file(dir / "sbbs/exec/result.ed", "1\r\nA new subject\r\n");
+    message_of(1, "Ada Lovell", source_dir + "/samples/message-ada.txt");
+    EXPECT_FALSE(harness::exists(dir / "sbbs/exec/result.ed"));
+    ASSERT_TRUE(harness::exists(dir / "sbbs/node1/result.ed")) << "where the BBS reads the subject from";
+    EXPECT_EQ(read_file(dir / "sbbs/node1/result.ed"), "1\r\nA new subject\r\n");
+}
+
 TEST_F(EditorCall, AbortedEditorStillPostsSignaturesAndTagline) {
     // Known limit: with no message from the editor the chain still hands back
     // the signatures and a tagline, and the BBS takes that as the message.
