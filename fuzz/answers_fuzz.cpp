@@ -1,5 +1,7 @@
 // The installer's answer reading and yes/no test against models of their
 // rules: the input is one typed line.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -43,7 +45,8 @@ bool model_means_no(const std::string& answer) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::string typed(reinterpret_cast<const char*>(data), size);
+    FuzzedDataProvider in(data, size);
+    const std::string typed = in.ConsumeRemainingBytesAsString();
     if (answer_in(typed) != model_answer(typed)) std::abort();
     if (means_no(typed) != model_means_no(typed)) std::abort();
     if (auto answer = model_answer(typed); answer && means_no(*answer) != model_means_no(*answer)) std::abort();

@@ -1,9 +1,11 @@
 // Opening for appending and line write against a model of the rules: the
 // appending position (the first Ctrl-Z within the last 128 bytes, or the
 // end), the lines each followed by CR LF, and the bytes going out in blocks
-// of 512. Input: a seed for the read sizes, flags (bit 3: no such file; bits
-// 0-2: how many lines), the file's length in two bytes, the file, then each
-// line as two length bytes and its bytes.
+// of 512. From the input's end: a seed for the read sizes, whether the file
+// is missing, how many lines (0 to 7), the file's length and each line's;
+// from its start the file's bytes, then the lines'.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,23 +18,6 @@
 
 namespace {
 
-struct Reader {
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-    std::size_t number() {
-        std::size_t n = 0;
-        for (int i = 0; i < 2 && at < size; ++i) n = n * 256 + data[at++];
-        return n;
-    }
-    std::string bytes(std::size_t n) {
-        if (n > size - at) n = size - at;
-        std::string b(reinterpret_cast<const char*>(data) + at, n);
-        at += n;
-        return b;
-    }
-};
-
 std::size_t model_position(const std::string& file) {
     std::size_t tail = file.size() > 128 ? file.size() - 128 : 0;
     for (std::size_t i = tail; i < file.size(); ++i)
@@ -43,14 +28,14 @@ std::size_t model_position(const std::string& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    Reader in{data, size};
-    std::uint32_t seed = in.bytes(1)[0];
-    std::uint8_t flags = static_cast<std::uint8_t>(in.bytes(1)[0]);
+    FuzzedDataProvider in(data, size);
+    const std::uint32_t seed = in.ConsumeIntegral<std::uint8_t>();
+    const bool missing = in.ConsumeBool();
+    const int line_count = in.ConsumeIntegralInRange(0, 7);
     std::optional<std::string> file;
-    if (!(flags & 8)) file = in.bytes(in.number());
+    if (!missing) file = in.ConsumeBytesAsString(in.ConsumeIntegral<std::uint16_t>());
     std::vector<std::string> lines;
-    for (int i = 0; i < (flags & 7); ++i) lines.push_back(in.bytes(in.number() % 2048));
+    for (int i = 0; i < line_count; ++i) lines.push_back(in.ConsumeBytesAsString(in.ConsumeIntegralInRange(0, 2047)));
 
     // The search in the last bytes on its own.
     if (file) {

@@ -1,7 +1,9 @@
 // Line read against a reference model written from the byte rules alone,
-// with the file delivered in reads of random small sizes. The input's first
-// byte seeds the read sizes, the second repeats the rest up to 16 times (so
-// that lines can pass the 32,767-byte limit), the rest is the file.
+// with the file delivered in reads of random small sizes. From the input's
+// end come the seed of the read sizes and how many times (1 to 16) the rest
+// is repeated to make the file, so that lines can pass the 32,767-byte limit.
+#include <fuzzer/FuzzedDataProvider.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -54,12 +56,14 @@ Lines model(const std::string& file) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    std::string piece(reinterpret_cast<const char*>(data) + 2, size - 2);
+    FuzzedDataProvider in(data, size);
+    const std::uint32_t seed = in.ConsumeIntegral<std::uint8_t>();
+    const int repeats = in.ConsumeIntegralInRange(1, 16);
+    const std::string piece = in.ConsumeRemainingBytesAsString();
     std::string file;
-    for (int i = 0; i <= data[1] % 16; ++i) file += piece;
+    for (int i = 0; i < repeats; ++i) file += piece;
 
-    fuzzing::reset_memory_files(data[0] == 0 ? 0 : data[0] * 2654435761u);
+    fuzzing::reset_memory_files(seed * 2654435761u);  // 0: whole reads
     fuzzing::memory_files().files["input.msg"] = file;
     Lines got;
     got.failure = fuzzing::run_trapped([&] {
