@@ -58,9 +58,6 @@ public:
     /// Whether the beep of a refused key reaches the terminal's output.
     virtual bool shows_bell() const = 0;
 
-    /// A file of the test's own, beside the markers.
-    std::string control_file(const std::string& name) const { return pane_.file(name); }
-
 protected:
     /// Runs `program` (a shell command) in `install_dir`, noting the terminal's
     /// settings around it and its exit status; `after` runs once it has ended.
