@@ -3,6 +3,7 @@
 //
 //   doscmd /C command line...    runs one command line
 //   doscmd file.bat [params...]  runs a batch file, %1 to %9 being the params
+//   doscmd --version             shows the version
 //
 // No line ever goes to a shell: built-in commands are carried out here, and
 // programs are started directly with the line's words as their arguments.
@@ -103,11 +104,15 @@ static std::optional<BatchJob> run_batch(Session& session, const BatchJob& job) 
 
 static int run(int argc, char** argv) {
     if (argc < 2) {
-        say("Usage: doscmd /C command | doscmd file.bat [parameters]");
+        say("Usage: doscmd /C command | doscmd file.bat [parameters] | doscmd --version");
         return 0;
     }
     Session session;
     std::string first = argv[1];
+    if (first == "--version") {
+        say("doscmd " ORV_VERSION);
+        return 0;
+    }
     std::optional<BatchJob> job;
     if (first == "/C" || first == "/c") {
         std::string line;

@@ -115,6 +115,13 @@ TEST(DoscmdInvocation, WithoutArgumentsPrintsOneUsageLine) {
     EXPECT_EQ(count_of(result.out, "\n"), 1u) << result.out;
 }
 
+TEST(DoscmdInvocation, VersionPrintsOneLineAndRunsNothing) {
+    TempDir dir;
+    EXPECT_EQ(doscmd({"--version"}, dir.path()).out, "doscmd " ORV_VERSION "\n");
+    EXPECT_TRUE(harness::snapshot(dir.path()).empty());
+    EXPECT_NE(doscmd({}, dir.path()).out.find("doscmd --version"), std::string::npos);
+}
+
 TEST(DoscmdInvocation, WordsAfterSlashCAreOneCommandLine) {
     TempDir dir;
     EXPECT_EQ(doscmd({"/C", "echo", "one", "two"}, dir.path()).out, "one two\n");
