@@ -3,10 +3,12 @@
 // and output lines that must be there; every FAILED line must be expected.
 // Cases that only one host can show are registered for that host alone.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <map>
 #include <optional>
@@ -463,6 +465,53 @@ TEST_P(tools_orvcheck_posix, ReportsEveryFailure) { check(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck, testing::ValuesIn(cases_for(Host::both)), case_name);
 INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_posix, testing::ValuesIn(cases_for(Host::posix)), case_name);
+
+// Writes `head`, then `line` `count` times, without holding the file in
+// memory: the test's own size must not count as the program's.
+void write_big_file(const std::string& path, const std::string& head, const std::string& line, std::size_t count) {
+    std::ofstream file(path, std::ios::binary);
+    file << head;
+    for (std::size_t i = 0; i < count; ++i) file << line;
+    ASSERT_TRUE(file.good()) << path;
+}
+
+// The largest resident size in KB that a child of this process has had so
+// far; at least this process's own size when it started one.
+long children_peak_kilobytes() {
+    struct rusage usage;
+    return getrusage(RUSAGE_CHILDREN, &usage) == 0 ? usage.ru_maxrss : -1;
+}
+
+// Files are read a block at a time: files far bigger than the memory that
+// the check may take leave its peak resident size as it is on a small
+// installation (which includes the test's own size and, under the
+// sanitizers, theirs).
+TEST(tools_orvcheck_memory, BigFilesTakeLittleMemory) {
+    constexpr long most_kilobytes_more = 16 << 10;  // a third of one file
+    TempDir small;
+    make_installation(small, good_installation(), {});
+    ASSERT_EQ(harness::run_program("orvcheck", small.path(), {"."}).status, 0);
+    long small_peak = children_peak_kilobytes();
+    ASSERT_GT(small_peak, 0);
+
+    const std::string line = "A tagline of an ordinary length, repeated to fill up the file\r\n";
+    const std::size_t lines = (48 << 20) / line.size();  // 48 MB
+    TempDir dir;
+    make_installation(dir, good_installation(), {});
+    write_big_file(dir / "orvand.cfg", configuration, line, lines);
+    write_big_file(dir / "orvwrap.bat", wrapper, line, lines);
+    write_big_file(dir / "chain.txt", "1\r\nAda Lovell\r\n", line, lines);
+    write_big_file(dir / "taglines.orv", "", line, lines);
+    harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."});
+    EXPECT_EQ(result.status, 1);
+    std::string out = output_of(result);
+    EXPECT_NE(out.find("\nwarning orvand.cfg has " + std::to_string(lines + 4) + " lines;"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nreport  taglines.orv has " + std::to_string(lines) + " lines\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nFAILED  orvwrap.bat is not the wrapper that the installer writes: it has " +
+                       std::to_string(lines * line.size()) + " bytes more after line 18\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nreport  user name on line 2 of chain.txt: \"Ada Lovell\"\n"), std::string::npos) << out;
+    EXPECT_LT(children_peak_kilobytes(), small_peak + most_kilobytes_more) << "peak resident size in KB";
+}
 
 struct UsageCase {
     const char* name;
