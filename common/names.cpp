@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "common/trap.h"
+#include "platform/dos_path.h"
 
 const char* join_name(FileName& name, std::initializer_list<std::string_view> parts) {
     std::size_t length = 0;
@@ -19,4 +20,12 @@ const char* join_name(FileName& name, std::initializer_list<std::string_view> pa
 bool is_plain_file_name(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
     return name.find_first_of("\\/:") == std::string_view::npos;
+}
+
+bool may_name_signature(std::string_view user_name, std::string_view extension) {
+    if (!is_plain_file_name(user_name)) return false;
+    if (!extension.empty()) return true;
+    std::string_view tail = colour_signature_extension;
+    return user_name.size() < tail.size() ||
+           !platform::same_in_any_case(user_name.substr(user_name.size() - tail.size()), tail);
 }

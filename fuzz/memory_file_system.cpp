@@ -66,6 +66,11 @@ public:
         state.files[open_files.at(file).name].resize(size);
         return platform::FileError::none;
     }
+    platform::FileError identify(platform::FileHandle file, platform::FileIdentity& identity) override {
+        // A file is its map entry, which stays where it is while the file lives.
+        identity = {0, reinterpret_cast<std::uintptr_t>(&state.files.at(open_files.at(file).name))};
+        return platform::FileError::none;
+    }
     platform::FileError close(platform::FileHandle file) override {
         open_files.erase(file);
         return platform::FileError::none;

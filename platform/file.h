@@ -1,6 +1,7 @@
 // The host's file system, as the programs need it: open, seek, read, write,
-// truncate and close whole files by name. One interface; file_posix.cpp and
-// file_win32.cpp implement it, and test builds may put another in front.
+// truncate, identify and close whole files by name. Names are DOS names and
+// reach the host by the rule of dos_path.h. One interface; file_posix.cpp
+// and file_win32.cpp implement it, and test builds may put another in front.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,14 @@ const char* describe(FileError error);
 /// An open file: a descriptor on POSIX hosts, a HANDLE on Win32.
 using FileHandle = std::intptr_t;
 constexpr FileHandle no_file = -1;
+
+/// Which file an open file is, whatever name opened it: the same for every
+/// handle of one file, different for any two files.
+struct FileIdentity {
+    std::uint64_t volume;  ///< the device (POSIX) or the volume's serial number (Win32)
+    std::uint64_t index;   ///< the inode (POSIX) or the file index (Win32)
+    bool operator==(const FileIdentity&) const = default;
+};
 
 /// The file operations of the host. Every call reports FileError::none or
 /// why it failed; none of them ends the program.
@@ -56,6 +65,9 @@ public:
 
     /// Cuts the file at `size` bytes; the position does not move.
     virtual FileError truncate(FileHandle file, std::uint64_t size) = 0;
+
+    /// Tells which file `file` is.
+    virtual FileError identify(FileHandle file, FileIdentity& identity) = 0;
 
     /// Closes the file.
     virtual FileError close(FileHandle file) = 0;

@@ -1,14 +1,14 @@
-// The file system on POSIX hosts. Names come in DOS form: "\" is the path
-// separator there, so it becomes "/" here; nothing else in a name changes.
+// The file system on POSIX hosts. Names come in DOS form and reach the host
+// by the DOS name rule (dos_path.h): "\" is the separator, letter case is
+// looked past where a name does not exist as spelt.
 #include "platform/file.h"
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
+#include "platform/dos_path.h"
 
 namespace platform {
 
@@ -26,13 +26,8 @@ FileError from_errno(int error) {
     }
 }
 
-// The host form of a DOS name; false when it does not fit a host path.
-bool host_name(const char* name, char (&path)[PATH_MAX]) {
-    std::size_t length = std::strlen(name);
-    if (length == 0 || length >= PATH_MAX) return false;
-    for (std::size_t i = 0; i <= length; ++i) path[i] = name[i] == '\\' ? '/' : name[i];
-    return true;
-}
+// The host form of a DOS name; false when it is empty or does not fit a host path.
+bool host_name(const char* name, char (&path)[host_path_room]) { return *name && host_path(name, path, sizeof path); }
 
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
     int fd;
@@ -44,7 +39,7 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
 class PosixFileSystem final : public FileSystem {
 public:
     FileError open_for_reading(const char* name, FileHandle& file) override {
-        char path[PATH_MAX];
+        char path[host_path_room];
         if (!host_name(name, path)) return FileError::bad_name;
         // Non-blocking, so that a pipe cannot hold the open; only regular
         // files are ever read.
@@ -62,7 +57,7 @@ public:
     }
 
     FileError open_for_update(const char* name, FileHandle& file) override {
-        char path[PATH_MAX];
+        char path[host_path_room];
         if (!host_name(name, path)) return FileError::bad_name;
         // Created apart from opened, so that a file made here under a strict
         // umask is not taken for one with the read-only mark. A file that
@@ -131,6 +126,13 @@ public:
 
     FileError truncate(FileHandle file, std::uint64_t size) override {
         if (ftruncate(static_cast<int>(file), static_cast<off_t>(size)) != 0) return from_errno(errno);
+        return FileError::none;
+    }
+
+    FileError identify(FileHandle file, FileIdentity& identity) override {
+        struct stat st;
+        if (fstat(static_cast<int>(file), &st) != 0) return from_errno(errno);
+        identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
         return FileError::none;
     }
 

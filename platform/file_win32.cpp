@@ -1,8 +1,13 @@
 // The file system on Win32 hosts. Names are DOS names already and go to the
-// system as they are, in the console's ANSI code page.
+// system as they are (dos_path.h), read in the OEM code page as DOS programs
+// name their files. A file opened for reading must be the one its name
+// spells: the system also opens a file by its 8.3 short name, or by its name
+// with a tail of dots and blanks added, and those are not found here.
 #include "platform/file.h"
 
 #include <windows.h>
+
+#include <cwchar>
 
 #include "platform/dos_device_names.h"
 
@@ -30,25 +35,65 @@ HANDLE as_handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
 
 constexpr DWORD no_locking = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// Names longer than this are beyond what the system opens without "\\?\".
+constexpr int longest_wide_name = 2048;
+
+// `name` read in the OEM code page; false when it does not fit.
+bool wide_name(const char* name, wchar_t (&wide)[longest_wide_name]) {
+    return MultiByteToWideChar(CP_OEMCP, 0, name, -1, wide, longest_wide_name) > 0;
+}
+
+// The last part of a path: what follows its last "\", "/" or drive colon.
+const wchar_t* last_part(const wchar_t* path, std::size_t length, std::size_t& part_length) {
+    std::size_t start = length;
+    while (start > 0 && path[start - 1] != L'\\' && path[start - 1] != L'/' && path[start - 1] != L':') --start;
+    part_length = length - start;
+    return path + start;
+}
+
+// True when the file open as `h` has `asked` as the last part of its name,
+// letter case aside.
+bool is_named(HANDLE h, const wchar_t* asked) {
+    union {
+        FILE_NAME_INFO info;
+        char room[sizeof(FILE_NAME_INFO) + longest_wide_name * sizeof(wchar_t)];
+    } got;
+    if (!GetFileInformationByHandleEx(h, FileNameInfo, &got, sizeof got)) return false;
+    std::size_t got_length = 0, asked_length = 0;
+    const wchar_t* real = last_part(got.info.FileName, got.info.FileNameLength / sizeof(wchar_t), got_length);
+    const wchar_t* wanted = last_part(asked, std::wcslen(asked), asked_length);
+    return CompareStringOrdinal(real, static_cast<int>(got_length), wanted, static_cast<int>(asked_length), TRUE) ==
+           CSTR_EQUAL;
+}
+
 class Win32FileSystem final : public FileSystem {
 public:
     FileError open_for_reading(const char* name, FileHandle& file) override {
         // Such a name opens the device itself, a serial port among them; it
         // is refused before it is opened.
         if (names_dos_device(name)) return FileError::not_regular;
-        HANDLE h = CreateFileA(name, GENERIC_READ, no_locking, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        wchar_t wide[longest_wide_name];
+        if (!wide_name(name, wide)) return FileError::bad_name;
+        HANDLE h = CreateFileW(wide, GENERIC_READ, no_locking, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return from_last_error();
         // NUL, CON and the like open as devices; only disk files are read.
         if (GetFileType(h) != FILE_TYPE_DISK) {
             CloseHandle(h);
             return FileError::not_regular;
         }
+        // Reached by a short name or a stripped tail: another name's file.
+        if (!is_named(h, wide)) {
+            CloseHandle(h);
+            return FileError::not_found;
+        }
         file = reinterpret_cast<FileHandle>(h);
         return FileError::none;
     }
 
     FileError open_for_update(const char* name, FileHandle& file) override {
-        HANDLE h = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, no_locking, nullptr, OPEN_ALWAYS,
+        wchar_t wide[longest_wide_name];
+        if (!wide_name(name, wide)) return FileError::bad_name;
+        HANDLE h = CreateFileW(wide, GENERIC_READ | GENERIC_WRITE, no_locking, nullptr, OPEN_ALWAYS,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h == INVALID_HANDLE_VALUE) return from_last_error();
         // Some hosts (Wine run by root) open a read-only file for writing all
@@ -106,6 +151,14 @@ public:
         if (!SetFilePointerEx(as_handle(file), to, nullptr, FILE_BEGIN) || !SetEndOfFile(as_handle(file)))
             return from_last_error();
         if (!SetFilePointerEx(as_handle(file), here, nullptr, FILE_BEGIN)) return from_last_error();
+        return FileError::none;
+    }
+
+    FileError identify(FileHandle file, FileIdentity& identity) override {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(as_handle(file), &info)) return from_last_error();
+        identity = {info.dwVolumeSerialNumber,
+                    (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
         return FileError::none;
     }
 

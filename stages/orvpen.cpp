@@ -3,11 +3,16 @@
 // file), "\", the user name (line 2 of the drop file) and SIGNATURE_EXTENSION:
 // ".ans" for orvpen2, nothing for orvpen5.
 //
-// The user name comes from outside; it must name a file in the signature
-// directory and nothing else, or the stage finds no signature.
+// The user name comes from outside; it must name the caller's own signature
+// in the signature directory and nothing else, or the stage finds no
+// signature: no other directory, no colour signature read as a plain one,
+// and never the work file itself, which would grow until the disk is full.
 #include "common/names.h"
+#include "common/same_file.h"
 #include "common/text_file.h"
 #include "common/trap.h"
+
+static_assert(std::string_view(SIGNATURE_EXTENSION).empty() || SIGNATURE_EXTENSION == colour_signature_extension);
 
 int main() {
     arm_error_trap();
@@ -21,10 +26,11 @@ int main() {
     TextInput& config = open_for_reading("orvand.cfg");
     std::string_view signature_directory = read_line(config);
 
-    if (!is_plain_file_name(user_name)) fail("chain.txt", "user name is no plain file name");
+    if (!may_name_signature(user_name, SIGNATURE_EXTENSION)) fail("chain.txt", "user name names no signature");
     static FileName signature_name;
     join_name(signature_name, {signature_directory, "\\", user_name, SIGNATURE_EXTENSION});
     TextInput& signature = open_for_reading(signature_name.text);
+    if (is_same_file(work, signature)) fail(signature_name.text, "the work file itself");
 
     for (;;) write_line(work, read_line(signature));
 }

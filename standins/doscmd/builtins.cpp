@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/dos_path.h"
 #include "standins/doscmd/command_line.h"
 #include "standins/doscmd/console.h"
 #include "standins/doscmd/dos_paths.h"
@@ -24,10 +25,11 @@ namespace doscmd {
 
 namespace {
 
-// The words after a command's name, in host form.
+// The words after a command's name, with host separators; each is looked
+// up by the DOS name rule where it is used.
 std::vector<std::string> paths(const std::string& rest) {
     std::vector<std::string> names;
-    for (const Word& word : split_words(rest)) names.push_back(host_path(word.text));
+    for (const Word& word : split_words(rest)) names.push_back(platform::host_separators(word.text));
     return names;
 }
 
@@ -123,7 +125,7 @@ void cd(Session&, const std::string& rest) {
     if (name.empty()) {
         char here[4096];
         say(getcwd(here, sizeof here) ? here : "");
-    } else if (chdir(resolve(host_path(name)).c_str()) != 0) {
+    } else if (chdir(platform::host_path(name).c_str()) != 0) {
         say("Invalid directory");
     }
 }
@@ -131,12 +133,12 @@ void cd(Session&, const std::string& rest) {
 void copy(Session&, const std::string& rest) {
     std::vector<std::string> names;
     for (const Word& word : split_words(rest)) {
-        if (!is_copy_switch(word.text)) names.push_back(host_path(word.text));
+        if (!is_copy_switch(word.text)) names.push_back(platform::host_separators(word.text));
     }
     if (names.empty()) return say("Required parameter missing");
     if (names.size() > 2) return say("Too many parameters");
-    std::string source = resolve(without_trailing_slash(names[0]));
-    std::string target = names.size() > 1 ? resolve(names[1]) : "";
+    std::string source = platform::host_path(without_trailing_slash(names[0]));
+    std::string target = names.size() > 1 ? platform::host_path(names[1]) : "";
     bool listed = has_wildcard(source) || is_directory(source);
     std::vector<std::string> sources = listed ? files_of(source) : std::vector<std::string>{source};
     bool into_dir = target.empty() || is_directory(target);
@@ -148,7 +150,7 @@ void copy(Session&, const std::string& rest) {
     // Several files to one file name join into that file, as DOS does.
     for (const std::string& from : sources) {
         if (listed) say(name_part(from));
-        std::string to = into_dir ? resolve(join(target, name_part(from))) : target;
+        std::string to = into_dir ? platform::host_path(join(target, name_part(from))) : target;
         if (const char* error = copy_bytes(from, to, !into_dir && count > 0)) say(error);
         else if (into_dir || count == 0) ++count;
     }
@@ -159,7 +161,7 @@ void del(Session&, const std::string& rest) {
     std::vector<std::string> names = paths(rest);
     if (names.empty()) return say("Required parameter missing");
     for (const std::string& name : names) {
-        std::string path = resolve(name);
+        std::string path = platform::host_path(name);
         std::vector<std::string> files;
         if (has_wildcard(path)) files = files_of(path);
         else if (exists(path)) files.push_back(path);
@@ -185,8 +187,8 @@ void move(Session&, const std::string& rest) {
     std::vector<std::string> names = paths(rest);
     if (names.size() < 2) return say("Required parameter missing");
     if (names.size() > 2) return say("Too many parameters");
-    std::string source = resolve(without_trailing_slash(names[0]));
-    std::string target = resolve(names[1]);
+    std::string source = platform::host_path(without_trailing_slash(names[0]));
+    std::string target = platform::host_path(names[1]);
     std::vector<std::string> sources;
     if (has_wildcard(source)) sources = files_of(source);
     else if (exists(source)) sources.push_back(source);
@@ -194,7 +196,7 @@ void move(Session&, const std::string& rest) {
     bool into_dir = is_directory(target);
     if (!into_dir && sources.size() > 1) return say("Cannot move multiple files to a single file");
     for (const std::string& from : sources) {
-        std::string to = into_dir ? resolve(join(target, name_part(from))) : target;
+        std::string to = into_dir ? platform::host_path(join(target, name_part(from))) : target;
         if (const char* error = move_one(from, to)) say(error);
     }
 }
@@ -204,7 +206,7 @@ void ren(Session&, const std::string& rest) {
     if (names.size() < 2) return say("Required parameter missing");
     if (names.size() > 2) return say("Too many parameters");
     if (names[1].find('/') != std::string::npos || names[1].empty()) return say("Invalid parameter");
-    std::string source = resolve(without_trailing_slash(names[0]));
+    std::string source = platform::host_path(without_trailing_slash(names[0]));
     std::string dir = dir_part(source);
     std::vector<std::string> sources;
     if (has_wildcard(source)) {
@@ -217,7 +219,7 @@ void ren(Session&, const std::string& rest) {
         std::string new_name = has_wildcard(names[1]) ? apply_template(names[1], name_part(from)) : names[1];
         std::string to = join(dir, new_name);
         // DOS names differ only beyond case; a new name that is only a new case of the old one is fine.
-        std::string present = resolve(to);
+        std::string present = platform::host_path(to);
         if (exists(present) && !same_file(present, from)) say("Duplicate file name or file not found");
         else if (rename(from.c_str(), to.c_str()) != 0) say("Access denied");
     }
@@ -227,7 +229,7 @@ void md(Session&, const std::string& rest) {
     std::vector<std::string> names = paths(rest);
     if (names.empty()) return say("Required parameter missing");
     for (const std::string& name : names) {
-        if (mkdir(resolve(name).c_str(), 0777) != 0) say("Unable to create directory");
+        if (mkdir(platform::host_path(name).c_str(), 0777) != 0) say("Unable to create directory");
     }
 }
 

@@ -5,21 +5,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
+
+#include "platform/dos_path.h"
 
 namespace doscmd {
-
-static char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
-
-static bool same_name(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::string host_path(const std::string& dos) {
-    std::string path = dos;
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
 
 std::string dir_part(const std::string& path) {
     std::size_t slash = path.rfind('/');
@@ -62,34 +51,6 @@ static std::vector<std::string> names_in(const std::string& dir) {
     return names;
 }
 
-std::string resolve(const std::string& path) {
-    std::string done = !path.empty() && path[0] == '/' ? "/" : "";
-    bool missing = false;
-    std::size_t start = 0;
-    while (start < path.size()) {
-        std::size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        std::string component = path.substr(start, end - start);
-        start = end + 1;
-        if (component.empty()) continue;
-        std::string candidate = join(done, component);
-        struct stat st;
-        if (!missing && component != "." && component != ".." && lstat(candidate.c_str(), &st) != 0) {
-            missing = true;
-            for (const std::string& name : names_in(done)) {
-                if (same_name(name, component)) {
-                    candidate = join(done, name);
-                    missing = false;
-                    break;
-                }
-            }
-        }
-        done = candidate;
-    }
-    if (!path.empty() && path.back() == '/' && (done.empty() || done.back() != '/')) done += '/';
-    return done;
-}
-
 bool has_wildcard(const std::string& path) { return name_part(path).find_first_of("*?") != std::string::npos; }
 
 static bool glob(const char* pattern, const char* name) {
@@ -101,7 +62,7 @@ static bool glob(const char* pattern, const char* name) {
             }
         }
         if (!*name) return false;
-        if (*pattern != '?' && lower(*pattern) != lower(*name)) return false;
+        if (*pattern != '?' && platform::folded(*pattern) != platform::folded(*name)) return false;
     }
     return !*name;
 }

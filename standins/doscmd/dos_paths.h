@@ -1,5 +1,7 @@
-// DOS names on a POSIX file system: "\" paths, names that match without
-// regard to case, and the * and ? wildcards.
+// DOS names on a POSIX file system: the * and ? wildcards and the parts of a
+// path. How a DOS name becomes a host path, "\" and letter case, is the
+// system's own rule (platform/dos_path.h), so that the folder doscmd makes
+// is the one that the stages read.
 #pragma once
 
 #include <string>
@@ -7,20 +9,10 @@
 
 namespace doscmd {
 
-/// The host form of a DOS path: "\" becomes "/". A drive letter means
-/// nothing on this host and stays part of the name ("C:\SBBS" is "C:/SBBS"),
-/// exactly as the system's own programs take the names they are given, so
-/// that a directory made here is the one that the stages look in.
-std::string host_path(const std::string& dos);
-
-/// `path` with every component that exists under another case replaced by the
-/// name on disk; components that do not exist stay as given.
-std::string resolve(const std::string& path);
-
 /// True when the last component of `path` holds * or ?.
 bool has_wildcard(const std::string& path);
 
-/// DOS wildcard match without regard to case. A pattern with a dot matches the
+/// DOS wildcard match without regard to case, as the DOS name rule folds it. A pattern with a dot matches the
 /// name and the extension apart ("*.*" matches every name, also one without a
 /// dot); a pattern without a dot matches the whole name.
 bool wildcard_match(const std::string& pattern, const std::string& name);

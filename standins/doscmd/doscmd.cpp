@@ -18,6 +18,7 @@
 #include <iterator>
 #include <optional>
 
+#include "platform/dos_path.h"
 #include "standins/doscmd/builtins.h"
 #include "standins/doscmd/command_line.h"
 #include "standins/doscmd/console.h"
@@ -60,7 +61,7 @@ static std::optional<BatchJob> run_line(Session& session, const std::string& lin
         return job;
     }
     std::vector<std::string> args;
-    for (std::size_t i = 1; i < words.size(); ++i) args.push_back(host_path(words[i].text));
+    for (std::size_t i = 1; i < words.size(); ++i) args.push_back(platform::host_separators(words[i].text));
     run_program(found.path, args);
     return {};
 }

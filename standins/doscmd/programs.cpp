@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/dos_path.h"
 #include "standins/doscmd/console.h"
 #include "standins/doscmd/dos_paths.h"
 
@@ -37,14 +38,14 @@ static std::vector<std::string> search_dirs(const std::string& name) {
 }
 
 Found find_program(const std::string& name) {
-    std::string host = host_path(name);
+    std::string host = platform::host_separators(name);
     std::string base = name_part(host);
     if (base.empty() || base == "." || base == "..") return {};
     for (const std::string& dir : search_dirs(host)) {
         std::vector<std::string> candidates = {base};
         if (!is_batch_name(base)) candidates.push_back(base + ".bat");
         for (const std::string& candidate : candidates) {
-            std::string path = resolve(join(dir, candidate));
+            std::string path = platform::host_path(join(dir, candidate));
             if (!is_regular_file(path)) continue;
             if (path.find('/') == std::string::npos) path = "./" + path;
             if (is_batch_name(path)) return {FoundKind::batch, path};

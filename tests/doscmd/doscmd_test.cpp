@@ -295,6 +295,20 @@ INSTANTIATE_TEST_SUITE_P(Rename, DoscmdFiles, testing::Values(
              {{"a.bak", "1"}, {"b.bak", "2"}, {"c.dat", "3"}}, ""}),
     case_name);
 
+// Names that differ only in case, none spelt as asked: no one of them is
+// meant, so none is taken; a name spelt exactly so still wins.
+INSTANTIATE_TEST_SUITE_P(CaseTwins, DoscmdFiles, testing::Values(
+    FileCase{"DelTakesNone", {{"I.MSG", "1"}, {"I.Msg", "2"}}, {}, "del i.msg", {{"I.MSG", "1"}, {"I.Msg", "2"}},
+             "File not found\n"},
+    FileCase{"DelTakesTheExactName", {{"i.msg", "1"}, {"I.MSG", "2"}}, {}, "del i.msg", {{"I.MSG", "2"}}, ""},
+    FileCase{"CopyTakesNone", {{"A.TXT", "1"}, {"a.TXT", "2"}}, {}, "copy a.txt b.txt",
+             {{"A.TXT", "1"}, {"a.TXT", "2"}}, "File not found\n" + copied0},
+    FileCase{"RenameTakesNone", {{"I.MSG", "1"}, {"I.Msg", "2"}}, {}, "rename i.msg input.msg",
+             {{"I.MSG", "1"}, {"I.Msg", "2"}}, "Duplicate file name or file not found\n"},
+    FileCase{"DirectoryTwinsHoldNoneOfTheirFiles", {{"SIGS/a.txt", "1"}, {"Sigs/a.txt", "2"}}, {"SIGS", "Sigs"},
+             "del sigs\\a.txt", {{"SIGS/a.txt", "1"}, {"Sigs/a.txt", "2"}}, "File not found\n"}),
+    case_name);
+
 struct MkdirCase {
     std::vector<std::string> dirs;
     std::string line;

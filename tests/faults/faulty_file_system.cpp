@@ -155,6 +155,13 @@ public:
         return error;
     }
 
+    FileError identify(FileHandle file, FileIdentity& identity) override {
+        FileError error = fault();
+        if (error == FileError::none) error = host().identify(file, identity);
+        log("identify %ld", error, long(file));
+        return error;
+    }
+
     FileError close(FileHandle file) override {
         // A failed close has let go of the file all the same, as on the hosts.
         FileError error = fault();

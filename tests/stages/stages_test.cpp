@@ -371,4 +371,153 @@ TEST(Tagline, ShortFileAppendsOnlyItsOwnLines) {
     }
 }
 
+// The signature stages over the caller Ada's two signatures, and the user
+// name that the drop file gives them. The Wine runs get LC_ALL=C.UTF-8,
+// which gives Wine the OEM code page 437 and UTF-8 host names whatever the
+// machine's locale (de_DE gives 850, ru_RU 866).
+const Files ada = with(usual, {{"sigs/Ada Lovell.ans", "colour\r\n"}, {"sigs/Ada Lovell", "plain\r\n"},
+                               {"i.msg", "msg\r\n"}});
+
+// Runs `program` with `user_name` on line 2 of the drop file; the work file
+// afterwards. `make` may lay out more before the run. A stage that appended
+// without end would meet a file-size limit natively; under Wine the limit
+// would reach a wineserver that the run starts, so there only the timeout
+// ends it, a long one, since a Wine start can take many seconds.
+std::string work_file_after(const char* program, const std::string& user_name, const Files& files,
+                            const std::string& title, void (*make)(const TempDir& dir) = nullptr) {
+    TempDir dir;
+    put_files(dir, with(files, {{"chain.txt", "1\r\n" + user_name + "\r\n"}}));
+    if (make) make(dir);
+    std::vector<std::string> command = harness::program_command(program);
+    if (!harness::testing_win32_build()) command.insert(command.begin(), {"prlimit", "--fsize=1000000", "--"});
+    harness::RunOptions options;
+    options.dir = dir.path();
+    options.environment = {"LC_ALL=C.UTF-8"};
+    if (harness::testing_win32_build())
+        for (const std::string& entry : harness::wine_environment()) options.environment.push_back(entry);
+    harness::RunResult result = harness::run(command, options);
+    EXPECT_EQ(result.status, 0) << title;
+    EXPECT_EQ(result.out + result.err, "") << title;
+    return harness::exists(dir / "i.msg") ? harness::read_file(dir / "i.msg") : "absent";
+}
+
+// Which file a user name reaches: the caller's own signature, spelt as the
+// name is in any letter case, and no other. Win32 strips a tail of dots and
+// blanks and knows short names, so its expectation may differ; none where
+// the case cannot be laid out for it.
+TEST(SignatureNames, ReachTheCallersOwnFileOnly) {
+    struct Case {
+        const char* title;
+        const char* program;
+        std::string user_name;
+        Files more;
+        std::string posix;                 // appended natively
+        std::optional<std::string> win32;  // appended under Wine
+    } cases[] = {
+        {"the colour signature", "orvpen2", "Ada Lovell", {}, "colour\r\n", "colour\r\n"},
+        {"the plain signature", "orvpen5", "Ada Lovell", {}, "plain\r\n", "plain\r\n"},
+        {"a capital user name, colour", "orvpen2", "ADA LOVELL", {}, "colour\r\n", "colour\r\n"},
+        {"a capital user name, plain", "orvpen5", "ADA LOVELL", {}, "plain\r\n", "plain\r\n"},
+        {"a name with the colour extension", "orvpen5", "Ada Lovell.ans", {}, "", ""},
+        {"a name with the colour extension in capitals", "orvpen5", "ADA LOVELL.ANS", {}, "", ""},
+        {"a tail dot", "orvpen5", "Ada Lovell.", {}, "", ""},
+        {"a tail of dots and blanks", "orvpen5", "Ada Lovell. .", {}, "", ""},
+        {"the colour extension and a tail dot", "orvpen5", "Ada Lovell.ans.", {}, "", ""},
+        {"a tail blank names the caller's own file", "orvpen5", "Ada Lovell ",
+         {{"sigs/Ada Lovell ", "own\r\n"}}, "own\r\n", ""},
+        {"twins in case and none exact", "orvpen5", "Ada", {{"sigs/ADA", "upper\r\n"}, {"sigs/ada", "lower\r\n"}},
+         "", std::nullopt},
+        {"twins in case and one exact", "orvpen5", "ada", {{"sigs/ADA", "upper\r\n"}, {"sigs/ada", "lower\r\n"}},
+         "lower\r\n", std::nullopt},
+        {"a byte above 127: OEM on Win32, the byte itself on POSIX", "orvpen5", "J\x94rg",
+         {{"sigs/J\x94rg", "byte\r\n"}, {"sigs/J\xc3\xb6rg", "oem\r\n"}, {"sigs/J\xe2\x80\x9drg", "ansi\r\n"}},
+         "byte\r\n", "oem\r\n"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> appended = harness::testing_win32_build() ? c.win32 : c.posix;
+        if (!appended) continue;
+        EXPECT_EQ(visible(work_file_after(c.program, c.user_name, with(ada, c.more), c.title)),
+                  visible("msg\r\n" + *appended))
+            << c.title;
+    }
+}
+
+// The work file is never read as a signature, by whatever name or link it
+// is reached; it would be appended to itself until the disk is full. Other
+// files of the stage directory are not refused: a signature directory that
+// is the stage directory is the sysop's slip, and orvcheck fails it.
+TEST(SignatureNames, TheWorkFileIsNeverItsOwnSignature) {
+    const Files here = with(ada, {{"orvand.cfg", ".\r\nr\r\nb\r\nn\r\n"}});
+    struct Case {
+        const char* title;
+        const char* program;
+        std::string user_name;
+        Files files;
+        void (*make)(const TempDir& dir);
+        std::string appended;
+    } cases[] = {
+        {"signature directory . and user i.msg", "orvpen5", "i.msg", here, nullptr, ""},
+        {"the same in capitals", "orvpen5", "I.MSG", here, nullptr, ""},
+        {"a signature directory that leads back", "orvpen5", "i.msg",
+         with(ada, {{"orvand.cfg", "sigs\\..\r\nr\r\nb\r\nn\r\n"}}), nullptr, ""},
+        {"a hard link to the work file", "orvpen5", "Bob", ada,
+         [](const TempDir& dir) { ASSERT_EQ(link((dir / "i.msg").c_str(), (dir / "sigs/Bob").c_str()), 0); }, ""},
+        {"a symbolic link to the work file", "orvpen2", "Bob", ada,
+         [](const TempDir& dir) { ASSERT_EQ(symlink("../i.msg", (dir / "sigs/Bob.ans").c_str()), 0); }, ""},
+        {"the configuration file is read as any signature", "orvpen5", "orvand.cfg", here, nullptr,
+         ".\r\nr\r\nb\r\nn\r\n"},
+    };
+    for (const Case& c : cases) {
+        Files files = with(c.files, {{"sigs/Bob", absent}, {"sigs/Bob.ans", absent}});
+        EXPECT_EQ(visible(work_file_after(c.program, c.user_name, files, c.title, c.make)),
+                  visible("msg\r\n" + c.appended))
+            << c.title;
+    }
+}
+
+// Wine's 8.3 short name of `name` in the folder `sub` of `dir`: the short
+// name column of "dir /x"; empty when it shows none.
+std::string short_name_of(const TempDir& dir, const std::string& sub, const std::string& name) {
+    harness::RunOptions options;
+    options.dir = dir.path();
+    options.environment = harness::wine_environment();
+    std::string listing = harness::run({"wine", "cmd", "/c", "dir", "/x", sub}, options).out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1) {
+        std::string line = listing.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() <= name.size() || line.compare(line.size() - name.size() - 1, std::string::npos, " " + name) != 0)
+            continue;
+        std::string before = line.substr(0, line.find_last_not_of(' ', line.size() - name.size() - 1) + 1);
+        std::string column = before.substr(before.rfind(' ') + 1);
+        return column.find('~') != std::string::npos ? column : "";
+    }
+    return "";
+}
+
+// Win32 opens a file by its short name too; the stage asked for another name
+// and finds nothing. "type" shows that the host does take the short name.
+TEST(SignatureNames_win32, AShortNameFindsNothing) {
+    struct Case {
+        const char* program;
+        const char* file;
+        std::string user_name(const std::string& alias) const {
+            return std::string(program) == "orvpen2" ? alias.substr(0, alias.rfind('.')) : alias;
+        }
+    } cases[] = {{"orvpen5", "Ada Lovell"}, {"orvpen2", "Ada Lovell.ans"}};
+    for (const Case& c : cases) {
+        TempDir dir;
+        put_files(dir, ada);
+        std::string alias = short_name_of(dir, "sigs", c.file);
+        ASSERT_NE(alias, "") << c.file << ": Wine shows no short name";
+        harness::RunOptions options;
+        options.dir = dir.path();
+        options.environment = harness::wine_environment();
+        EXPECT_EQ(harness::run({"wine", "cmd", "/c", "type", "sigs\\" + alias}, options).out,
+                  harness::read_file(dir / (std::string("sigs/") + c.file)))
+            << alias;
+        EXPECT_EQ(visible(work_file_after(c.program, c.user_name(alias), ada, alias)), visible("msg\r\n")) << alias;
+    }
+}
+
 }  // namespace

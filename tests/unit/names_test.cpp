@@ -28,6 +28,32 @@ TEST(PlainFileName, AcceptsOneNameInADirectoryOnly) {
     for (const Case& c : cases) EXPECT_EQ(is_plain_file_name(c.name), c.plain) << c.name;
 }
 
+TEST(SignatureName, ThePlainSignatureIsNeverAnotherCallersColourOne) {
+    struct Case {
+        std::string_view user_name;
+        bool colour, plain;  // may name the signature with ".ans", without extension
+    } cases[] = {
+        {"Ada Lovell", true, true},
+        {"Ada Lovell.ans", true, false},
+        {"Ada Lovell.ANS", true, false},
+        {"ADA LOVELL.aNs", true, false},
+        {".ans", true, false},
+        {"ans", true, true},
+        {"Ada Lovell.ans ", true, true},  // the host decides what the tail blank means
+        {"Ada Lovell.an", true, true},
+        {"Ada Lovell.asc", true, true},
+        {"Ada Lovell.ans.txt", true, true},
+        {"i.msg", true, true},
+        {"", false, false},
+        {"..", false, false},
+        {"..\\x.ans", false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(may_name_signature(c.user_name, colour_signature_extension), c.colour) << c.user_name;
+        EXPECT_EQ(may_name_signature(c.user_name, ""), c.plain) << c.user_name;
+    }
+}
+
 TEST(JoinName, PutsThePartsTogetherUnchanged) {
     static FileName name;
     EXPECT_STREQ(join_name(name, {"C:\\SIGS\\", "\\", "Bob ", ".ans"}), "C:\\SIGS\\\\Bob .ans");

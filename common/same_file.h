@@ -1,0 +1,9 @@
+// Whether two open files of a program are one and the same file, however
+// they were named: a stage never reads the file that it appends to.
+#pragma once
+
+#include "common/text_file.h"
+
+/// True when `input` is the very file that `output` appends to. A file that
+/// cannot tell which file it is is a failure.
+bool is_same_file(const TextOutput& output, const TextInput& input);
