@@ -23,6 +23,7 @@
 #include "common/tagline_header.h"
 #include "common/text_file.h"
 #include "installer/batch_files.h"
+#include "platform/dos_path.h"
 #include "platform/file_identity.h"
 #include "tools/attribute_codes.h"
 #include "tools/text_lines.h"
@@ -217,9 +218,9 @@ std::optional<fs::path> check_configuration(const fs::path& dir, Report& report)
         report.failed("line 1 of orvand.cfg names no signature directory");
         return std::nullopt;
     }
-    std::string host_form = directory;
-    std::replace(host_form.begin(), host_form.end(), '\\', '/');
-    fs::path signatures = fs::path(host_form).is_absolute() ? fs::path(host_form) : dir / host_form;
+    // Named as the stages name it, by the DOS name rule, from DIR as they do from the exec directory.
+    bool absolute = fs::path(platform::host_separators(directory)).is_absolute();
+    fs::path signatures = platform::host_path(absolute ? directory : (dir / directory).string());
     bool exists = fs::is_directory(signatures, no_throw);
     if (exists) {
         report.passed("signature directory " + in_quotes(directory) + " exists (" + visible(signatures.string()) + ")");

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/dos_path.h"
+
 int main(int argc, char** argv) {
     if (const char* log_name = std::getenv("ORV_COMMAND_LOG")) {
         if (FILE* log = std::fopen(log_name, "ab")) {
@@ -20,11 +22,8 @@ int main(int argc, char** argv) {
     }
     if (argc != 3 || std::string(argv[1]) != "/C") return 0;
     std::string command = argv[2];
-    auto host_path = [](std::string path) {
-        for (char& c : path)
-            if (c == '\\') c = '/';
-        return path;
-    };
+    // Names reach the host as they reach the system's own programs.
+    using platform::host_path;
     if (command.rfind("mkdir ", 0) == 0) {
         if (mkdir(host_path(command.substr(6)).c_str(), 0777) != 0) std::printf("Unable to create directory\r\n");
     } else if (command.rfind("del ", 0) == 0) {
