@@ -4,7 +4,6 @@
 // BBS's own message file, on an installed sample BBS.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -126,20 +125,13 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(sample_bbs({"install", dir.path()}));
         // The sysop's editor, under the name the wrapper runs, and on Linux
-        // the interpreter, both in the exec directory.
+        // the interpreter, both in the exec directory. The signature files
+        // keep the sample's names (Ada Lovell) while the BBS hands over the
+        // user name in capitals (ADA LOVELL).
         std::string exec = dir / "sbbs/exec/";
         bool wine = harness::testing_win32_build();
         copy_program(program_file("SYNCEDIT"), exec + (wine ? "SYNCEDIT.exe" : "SYNCEDIT"));
         if (!wine) copy_program(program_file("doscmd"), exec + "doscmd");
-        // The BBS hands over the user name in capitals; until the stages find
-        // a signature whatever its case, the fixture names them as it arrives.
-        if (!wine) {
-            for (const char* name : {"Ada Lovell", "Ada Lovell.ans", "Bob Marten"}) {
-                std::string upper = name;
-                for (std::size_t i = 0; i < upper.size() && upper[i] != '.'; ++i) upper[i] = static_cast<char>(std::toupper(upper[i]));
-                fs::rename(dir / ("sigs/" + std::string(name)), dir / ("sigs/" + upper));
-            }
-        }
     }
 
     bbs::Outcome message_of(int node, const std::string& user, const std::string& typed_text) {
