@@ -85,7 +85,6 @@ constexpr std::size_t longest_list = 10;
 constexpr std::string_view programs_the_wrapper_may_find[] = {"orvpen1", "orvpen3", "orvpen4"};
 constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat"};
 constexpr std::string_view left_over_files[] = {"i.msg", "input.msg"};
-constexpr std::string_view signature_extension = ".ans";
 // The one BBS set-up that README.md describes, and where.
 constexpr const char* described_set_up = "editor set-up for Synchronet 3: see README, section \"Editor set-up in Synchronet 3\"";
 
@@ -357,8 +356,8 @@ void check_signature_names(const fs::path& signatures, Report& report) {
         std::error_code no_throw;
         if (!fs::is_regular_file(signatures / name, no_throw)) continue;
         by_lower_case[lower_case(name)].push_back(name);
-        bool coloured = ends_with_in_any_case(name, signature_extension);
-        std::string user_name = coloured ? name.substr(0, name.size() - signature_extension.size()) : name;
+        bool coloured = ends_with_in_any_case(name, colour_signature_extension);
+        std::string user_name = coloured ? name.substr(0, name.size() - colour_signature_extension.size()) : name;
         std::string why = why_no_user_name(user_name);
         if (why.empty()) continue;
         ++unreachable;
