@@ -16,6 +16,10 @@
 //   with no byte of the text left fails ("end of text").
 // - A line is held whole up to 32,767 bytes; a longer one fails ("line too long").
 // Line write adds CR LF after every line and changes no byte of it.
+//
+// text_file_read.cpp holds opening for reading and line read, with the block
+// scan of text_file_scan.h; text_file_write.cpp opening for appending, line
+// write and the end of every open file.
 #pragma once
 
 #include <cstddef>
