@@ -289,9 +289,28 @@ TEST(tools_orvview_large, ShowsAFileOfManyBlocksWhole) {
 }
 
 // A file far larger than a block is shown in the memory a small one takes.
+// The peak is measured against a run on a small file, because a forked child
+// starts with the resident size of the test itself (large under a sanitizer).
+static long peak_kilobytes_showing(const std::string& file) {
+    std::string program = harness::program_command("orvview").back();
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid || status != 0) return -1;
+    return usage.ru_maxrss;
+}
+
 TEST(tools_orvview_posix, MemoryDoesNotGrowWithTheFile) {
     TempDir dir;
     std::string line = A + "Hbox \xc9\xcd\xbb \x1b[1mx\x1b]0;t\x07\r\n";
+    harness::write_file(dir / "small.msg", line);
     std::string block;
     while (block.size() < 1024 * 1024) block += line;
     {
@@ -300,21 +319,11 @@ TEST(tools_orvview_posix, MemoryDoesNotGrowWithTheFile) {
         for (int i = 0; i < 64; ++i) std::fwrite(block.data(), 1, block.size(), file);
         std::fclose(file);
     }
-    std::string program = harness::program_command("orvview").back();
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        setenv("LC_ALL", "C.UTF-8", 1);
-        std::string file = dir / "big.msg";
-        execl(program.c_str(), program.c_str(), file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
-    EXPECT_EQ(status, 0);
-    EXPECT_LT(usage.ru_maxrss, 8 * 1024) << "peak resident size in KiB for a 64 MiB file";
+    long small_peak = peak_kilobytes_showing(dir / "small.msg");
+    ASSERT_GT(small_peak, 0);
+    long big_peak = peak_kilobytes_showing(dir / "big.msg");
+    ASSERT_GT(big_peak, 0);
+    EXPECT_LT(big_peak, small_peak + 4 * 1024) << "peak resident size in KiB for a 64 MiB file";
 }
 
 // ------------------------------------------------------------ options
