@@ -29,6 +29,14 @@ bool host_path(const char* dos, char* path, std::size_t room);
 /// back with its separators changed only.
 std::string host_path(std::string_view dos);
 
+/// host_path in two steps, for a caller that tries the name as spelt first
+/// and looks further only when that finds nothing, as the file layer does:
+/// the separators alone (false when the name does not fit), and then the
+/// letter-case lookup on that host path in place, which tells whether it
+/// changed a part. On Win32 both leave the name as it is.
+bool host_separators(const char* dos, char* path, std::size_t room);
+bool look_past_case(char* path);
+
 /// Only the separators of `dos` in host form ("\" to "/" on POSIX hosts),
 /// nothing looked up: for words handed on to a program, which stay text.
 std::string host_separators(std::string_view dos);

@@ -53,11 +53,16 @@ bool take_only_other_case(int fd, char* part, std::size_t length) {
 
 }  // namespace
 
-bool host_path(const char* dos, char* path, std::size_t room) {
+bool host_separators(const char* dos, char* path, std::size_t room) {
     std::size_t length = std::strlen(dos);
     if (length >= room) return false;
     for (std::size_t i = 0; i <= length; ++i) path[i] = dos[i] == '\\' ? '/' : dos[i];
-    if (length == 0 || exists(path)) return true;
+    return true;
+}
+
+bool look_past_case(char* path) {
+    std::size_t length = std::strlen(path);
+    bool changed = false;
     for (std::size_t start = 0; start < length;) {
         std::size_t end = start;
         while (end < length && path[end] != '/') ++end;
@@ -73,16 +78,23 @@ bool host_path(const char* dos, char* path, std::size_t room) {
                 // Only a name that is missing is looked up; a part that cannot
                 // be reached for another reason stays as it is, and so does
                 // every part after one that nothing matched.
-                if (error != ENOENT) return true;
+                if (error != ENOENT) return changed;
                 char first = path[start];
                 path[start] = '\0';
                 int dir = ::open(start == 0 ? "." : path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
                 path[start] = first;
-                if (dir < 0 || !take_only_other_case(dir, path + start, part_length)) return true;
+                if (dir < 0 || !take_only_other_case(dir, path + start, part_length)) return changed;
+                changed = true;
             }
         }
         start = end + 1;
     }
+    return changed;
+}
+
+bool host_path(const char* dos, char* path, std::size_t room) {
+    if (!host_separators(dos, path, room)) return false;
+    if (*path && !exists(path)) look_past_case(path);
     return true;
 }
 

@@ -16,4 +16,8 @@ bool host_path(const char* dos, char* path, std::size_t room) {
 
 std::string host_separators(std::string_view dos) { return std::string(dos); }
 
+bool host_separators(const char* dos, char* path, std::size_t room) { return host_path(dos, path, room); }
+
+bool look_past_case(char*) { return false; }
+
 }  // namespace platform

@@ -26,8 +26,12 @@ FileError from_errno(int error) {
     }
 }
 
-// The host form of a DOS name; false when it is empty or does not fit a host path.
-bool host_name(const char* name, char (&path)[host_path_room]) { return *name && host_path(name, path, sizeof path); }
+// A DOS name with host separators; false when it is empty or does not fit a
+// host path. Its letter case is looked past only when it is not found as
+// spelt, so that a name spelt as on disk costs no more than one open.
+bool host_name(const char* name, char (&path)[host_path_room]) {
+    return *name && host_separators(name, path, sizeof path);
+}
 
 int open_retrying(const char* path, int flags, mode_t mode = 0) {
     int fd;
@@ -44,6 +48,7 @@ public:
         // Non-blocking, so that a pipe cannot hold the open; only regular
         // files are ever read.
         int fd = open_retrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+        if (fd < 0 && errno == ENOENT && look_past_case(path)) fd = open_retrying(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
         if (fd < 0) return from_errno(errno);
         struct stat st;
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -61,8 +66,10 @@ public:
         if (!host_name(name, path)) return FileError::bad_name;
         // Created apart from opened, so that a file made here under a strict
         // umask is not taken for one with the read-only mark. A file that
-        // appears between the two tries is opened on the next round.
-        for (int round = 0; round < 3; ++round) {
+        // appears between the two tries is opened on the next round, and so
+        // is the name on disk that the DOS name rule finds for a missing one.
+        bool looked_past_case = false;
+        for (int round = 0; round < 4; ++round) {
             // Non-blocking, so that a terminal line cannot hold the open; for
             // a regular file the flag changes nothing and may stay.
             int fd = open_retrying(path, O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -78,6 +85,10 @@ public:
                 return FileError::none;
             }
             if (errno != ENOENT) return from_errno(errno);
+            if (!looked_past_case) {
+                looked_past_case = true;
+                if (look_past_case(path)) continue;
+            }
             fd = open_retrying(path, O_RDWR | O_CREAT | O_EXCL | O_NOCTTY, 0666);
             if (fd >= 0) {
                 file = fd;

@@ -86,6 +86,8 @@ const std::vector<StageCase>& cases() {
          {{"i.msg", "old\r\nHello\r\nWorld\r\n"}}},
         {"orvcopy keeps the lines before one that is too long", {"orvcopy"},
          with(usual, {{"input.msg", "ok\r\n" + std::string(32768, 'L') + "\r\nnever\r\n"}}), {{"i.msg", "ok\r\n"}}},
+        {"orvcopy appends to a work file spelt in capitals", {"orvcopy"}, with(usual, {{"I.MSG", "old\r\n"}}),
+         {{"I.MSG", "old\r\nHello\r\nWorld\r\n"}}},
         {"orvcopy twice appends the message twice", {"orvcopy", "orvcopy"}, usual,
          {{"i.msg", "Hello\r\nWorld\r\nHello\r\nWorld\r\n"}}},
 
@@ -372,7 +374,7 @@ TEST(Tagline, ShortFileAppendsOnlyItsOwnLines) {
 }
 
 // The signature stages over the caller Ada's two signatures, and the user
-// name that the drop file gives them. The Wine runs get LC_ALL=C.UTF-8,
+// name that the drop file gives them. The runs get LC_ALL=C.UTF-8,
 // which gives Wine the OEM code page 437 and UTF-8 host names whatever the
 // machine's locale (de_DE gives 850, ru_RU 866).
 const Files ada = with(usual, {{"sigs/Ada Lovell.ans", "colour\r\n"}, {"sigs/Ada Lovell", "plain\r\n"},
@@ -403,16 +405,15 @@ std::string work_file_after(const char* program, const std::string& user_name, c
 
 // Which file a user name reaches: the caller's own signature, spelt as the
 // name is in any letter case, and no other. Win32 strips a tail of dots and
-// blanks and knows short names, so its expectation may differ; none where
-// the case cannot be laid out for it.
+// blanks and knows short names, so its expectation may differ.
 TEST(SignatureNames, ReachTheCallersOwnFileOnly) {
     struct Case {
         const char* title;
         const char* program;
         std::string user_name;
         Files more;
-        std::string posix;                 // appended natively
-        std::optional<std::string> win32;  // appended under Wine
+        std::string posix;  // appended natively
+        std::string win32;  // appended under Wine
     } cases[] = {
         {"the colour signature", "orvpen2", "Ada Lovell", {}, "colour\r\n", "colour\r\n"},
         {"the plain signature", "orvpen5", "Ada Lovell", {}, "plain\r\n", "plain\r\n"},
@@ -425,21 +426,33 @@ TEST(SignatureNames, ReachTheCallersOwnFileOnly) {
         {"the colour extension and a tail dot", "orvpen5", "Ada Lovell.ans.", {}, "", ""},
         {"a tail blank names the caller's own file", "orvpen5", "Ada Lovell ",
          {{"sigs/Ada Lovell ", "own\r\n"}}, "own\r\n", ""},
-        {"twins in case and none exact", "orvpen5", "Ada", {{"sigs/ADA", "upper\r\n"}, {"sigs/ada", "lower\r\n"}},
-         "", std::nullopt},
-        {"twins in case and one exact", "orvpen5", "ada", {{"sigs/ADA", "upper\r\n"}, {"sigs/ada", "lower\r\n"}},
-         "lower\r\n", std::nullopt},
         {"a byte above 127: OEM on Win32, the byte itself on POSIX", "orvpen5", "J\x94rg",
          {{"sigs/J\x94rg", "byte\r\n"}, {"sigs/J\xc3\xb6rg", "oem\r\n"}, {"sigs/J\xe2\x80\x9drg", "ansi\r\n"}},
          "byte\r\n", "oem\r\n"},
     };
     for (const Case& c : cases) {
-        std::optional<std::string> appended = harness::testing_win32_build() ? c.win32 : c.posix;
-        if (!appended) continue;
+        const std::string& appended = harness::testing_win32_build() ? c.win32 : c.posix;
         EXPECT_EQ(visible(work_file_after(c.program, c.user_name, with(ada, c.more), c.title)),
-                  visible("msg\r\n" + *appended))
+                  visible("msg\r\n" + appended))
             << c.title;
     }
+}
+
+// Names that differ only in case, laid out on a POSIX disk (under Wine the
+// choice among them would be Wine's own). None of them is taken unless one
+// is spelt exactly as asked: a caller never gets another caller's file, and
+// a stage makes its own work file beside twins it cannot tell apart.
+TEST(CaseTwins_posix, AreNoneOfThemUnlessOneIsExact) {
+    const Files twins = with(ada, {{"sigs/ADA", "upper\r\n"}, {"sigs/ada", "lower\r\n"}});
+    EXPECT_EQ(visible(work_file_after("orvpen5", "Ada", twins, "none exact")), visible("msg\r\n"));
+    EXPECT_EQ(visible(work_file_after("orvpen5", "ada", twins, "one exact")), visible("msg\r\nlower\r\n"));
+
+    TempDir dir;
+    const Files work_twins = {{"I.MSG", "one\r\n"}, {"I.Msg", "two\r\n"}};
+    put_files(dir, with(usual, work_twins));
+    run_quietly("orvcopy", dir, "work file twins");
+    Files after = with(usual, with(work_twins, {{"i.msg", "Hello\r\nWorld\r\n"}}));
+    EXPECT_EQ(describe(harness::snapshot(dir.path())), describe(expected_files({"work file twins", {}, after, {}})));
 }
 
 // The work file is never read as a signature, by whatever name or link it
