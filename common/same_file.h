@@ -4,6 +4,7 @@
 
 #include "common/text_file.h"
 
-/// True when `input` is the very file that `output` appends to. A file that
-/// cannot tell which file it is is a failure.
+/// True when `input` is the very file that `output` appends to. When only
+/// one of them can tell which file it is, they are two files; when neither
+/// can, that is a failure.
 bool is_same_file(const TextOutput& output, const TextInput& input);
