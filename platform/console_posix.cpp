@@ -292,8 +292,7 @@ void set_foreground(int colour) {
 void place_cursor(int row, int column_wanted) {
     act_on_break();
     if (screen_is_terminal) write_bytes("\x1b[" + std::to_string(row) + ";" + std::to_string(column_wanted) + "H");
-    console_cursor.column = column_wanted - 1;
-    console_cursor.known = true;
+    console_cursor.to_column(column_wanted - 1);
 }
 
 std::string read_typed_line(std::size_t longest) {

@@ -19,6 +19,8 @@ struct ConsoleCursor {
 
     /// The cursor stands at column 1 of a row.
     void to_row_start() { column = 0, known = true; }
+    /// The cursor was placed at the 0-based column `placed`.
+    void to_column(int placed) { column = placed, known = true; }
 };
 extern ConsoleCursor console_cursor;
 

@@ -278,8 +278,7 @@ void place_cursor(int row, int column_wanted) {
         SetConsoleCursorPosition(screen, COORD{static_cast<SHORT>(window.Left + column_wanted - 1),
                                                static_cast<SHORT>(window.Top + row - 1)});
     }
-    console_cursor.column = column_wanted - 1;
-    console_cursor.known = true;
+    console_cursor.to_column(column_wanted - 1);
 }
 
 std::string read_typed_line(std::size_t longest) {
