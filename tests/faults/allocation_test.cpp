@@ -11,14 +11,8 @@
 
 namespace {
 
-const faults::Files usual = {
-    {"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
-    {"chain.txt", "1\r\nBob\r\n"},
-    {"sigs/Bob.ans", "\x01" "CBob's colour sig\r\n"},
-    {"sigs/Bob", "Bob, plain\r\n"},
-    {"input.msg", "Hello\r\nWorld\r\n"},
-    {"i.msg", "Earlier text\r\n"},
-};
+// The usual stage directory with old text in the work file.
+const faults::Files usual = stage_files::with(stage_files::usual_stage_directory(), {{"i.msg", "Earlier text\r\n"}});
 
 class FailEveryAllocation : public testing::TestWithParam<const char*> {};
 

@@ -10,56 +10,33 @@
 #include "tests/faults/stage_run.h"
 
 using faults::Files;
+using stage_files::numbered_lines;
+using stage_files::with;
 
 namespace {
 
 const std::string Z(1, '\x1a');
-const std::string tagline_header = "\x01N---\x01R\x01HORVD v1.1 \x01N\x01R* \x01N\x01R\x01h";
-
-std::string lines(int count, const std::string& text) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) bytes += text + " " + std::to_string(i) + "\r\n";
-    return bytes;
-}
-
-// Every tagline is the empty line, so that any draw but 0 appends the same
-// block, and the whole file is one read.
-std::string empty_taglines() {
-    std::string bytes;
-    for (int i = 0; i < 250; ++i) bytes += "\r\n";
-    return bytes;
-}
 
 struct Directory {
     const char* title;
     Files files;
 };
 
+// The usual stage directory with a tagline file and no work file.
+const Files usual = with(stage_files::usual_stage_directory(),
+                         {{"taglines.orv", stage_files::empty_taglines()}, {"i.msg", std::nullopt}});
+
 const Directory directories[] = {
-    {"usual",
-     {{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
-      {"chain.txt", "1\r\nBob\r\n"},
-      {"sigs/Bob.ans", "\x01" "CBob's colour sig\r\n"},
-      {"sigs/Bob", "Bob, plain\r\n"},
-      {"input.msg", "Hello\r\nWorld\r\n"},
-      {"taglines.orv", empty_taglines()},
-      {"i.msg", std::nullopt}}},
+    {"usual", usual},
     {"old_text_and_ctrl_z",
-     {{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
-      {"chain.txt", "1\r\nBob\r\n"},
-      {"sigs/Bob.ans", "colour\r\nsig\r\n"},
-      {"sigs/Bob", "plain"},
-      {"input.msg", "Hello\r\n"},
-      {"taglines.orv", empty_taglines()},
-      {"i.msg", lines(20, "Earlier text") + Z}}},
+     with(usual, {{"sigs/Bob.ans", "colour\r\nsig\r\n"},
+                  {"sigs/Bob", "plain"},
+                  {"input.msg", "Hello\r\n"},
+                  {"i.msg", numbered_lines(20, "Earlier text") + Z}})},
     {"several_blocks",
-     {{"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
-      {"chain.txt", "1\r\nBob\r\n"},
-      {"sigs/Bob.ans", lines(30, "A colour signature line")},
-      {"sigs/Bob", lines(40, "A plain signature line, somewhat longer")},
-      {"input.msg", lines(60, "Line of a message that spans several blocks")},
-      {"taglines.orv", empty_taglines()},
-      {"i.msg", std::nullopt}}},
+     with(usual, {{"sigs/Bob.ans", numbered_lines(30, "A colour signature line")},
+                  {"sigs/Bob", numbered_lines(40, "A plain signature line, somewhat longer")},
+                  {"input.msg", numbered_lines(60, "Line of a message that spans several blocks")}})},
 };
 
 const char* const programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
@@ -113,7 +90,7 @@ faults::Reference reference_run(const harness::TempDir& root, const std::string&
         reference.appended = work->second.substr(base.size());
     }
     if (program == "orvmotto") {
-        EXPECT_EQ(reference.appended, "\r\n" + tagline_header + "\r\n");
+        EXPECT_EQ(reference.appended, "\r\n" + stage_files::tagline_header() + "\r\n");
     }
     return reference;
 }

@@ -42,14 +42,6 @@ unsigned long count_lines(const std::string& path) {
     return count;
 }
 
-void put_files(const std::string& dir, const Files& files) {
-    for (const auto& [name, bytes] : files) {
-        if (!bytes) continue;
-        fs::create_directories(fs::path(dir + "/" + name).parent_path());
-        harness::write_file(dir + "/" + name, *bytes);
-    }
-}
-
 RunOutcome run_in_copy(const std::string& root, const std::string& program, const Files& before,
                        std::vector<std::string> environment) {
     const std::string dir = root + "/stage", log = root + "/operations.log", allocations = root + "/allocations.log";
@@ -57,7 +49,7 @@ RunOutcome run_in_copy(const std::string& root, const std::string& program, cons
     fs::remove(log);
     fs::remove(allocations);
     fs::create_directories(dir);
-    put_files(dir, before);
+    stage_files::put_files(dir, before);
     for (std::string& entry : environment) {
         std::size_t at = entry.find("@LOG");
         if (at != std::string::npos) entry.replace(at, 4, log);

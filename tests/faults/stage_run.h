@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
 
 namespace faults {
 
-/// The files of a stage directory by relative name; nullopt: absent.
-using Files = std::map<std::string, std::optional<std::string>>;
+using stage_files::Files;
 
 /// One line of the operation log that the fault builds write.
 struct Operation {
@@ -29,9 +29,6 @@ struct Operation {
 };
 
 std::vector<Operation> read_log(const std::string& path);
-
-/// Puts `files` into `dir`, making folders on the way.
-void put_files(const std::string& dir, const Files& files);
 
 /// What a stage does to a directory when nothing fails.
 struct Reference {

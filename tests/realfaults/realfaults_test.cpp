@@ -10,52 +10,34 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
 
 using harness::TempDir;
 using harness::visible;
+using stage_files::Files;
+using stage_files::put_files;
+using stage_files::with;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Files = std::map<std::string, std::optional<std::string>>;
-
-std::string lines(int count, const std::string& text) {
-    std::string bytes;
-    for (int i = 0; i < count; ++i) bytes += text + "\r\n";
-    return bytes;
-}
 
 // Ten lines of 100 bytes with their line ends: a block of 512 bytes, then
 // 488 bytes that go out when the stage ends.
-const std::string thousand_bytes = lines(10, std::string(98, 'm'));
+const std::string thousand_bytes = stage_files::crlf_lines(std::vector<std::string>(10, std::string(98, 'm')));
 
-const Files usual = {
-    {"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
-    {"chain.txt", "1\r\nBob\r\n"},
+// The usual stage directory with plain signature texts, a message of a
+// thousand bytes and a tagline file.
+const Files usual = with(stage_files::usual_stage_directory(), {
     {"sigs/Bob.ans", "colour sig\r\n"},
     {"sigs/Bob", "plain sig\r\n"},
     {"input.msg", thousand_bytes},
-    {"taglines.orv", lines(250, "")},
-};
-
-Files with(Files files, const Files& changes) {
-    for (const auto& [name, bytes] : changes) files[name] = bytes;
-    return files;
-}
-
-void put_files(const TempDir& dir, const Files& files) {
-    for (const auto& [name, bytes] : files) {
-        if (!bytes) continue;
-        fs::create_directories(fs::path(dir / name).parent_path());
-        harness::write_file(dir / name, *bytes);
-    }
-}
+    {"taglines.orv", stage_files::empty_taglines()},
+});
 
 std::string work_file(const TempDir& dir) {
     return harness::exists(dir / "i.msg") ? harness::read_file(dir / "i.msg") : "(absent)";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
 
 using harness::TempDir;
 using harness::visible;
@@ -18,11 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string lines(int count, const std::string& text) {
-    std::string bytes;
-    for (int i = 1; i <= count; ++i) bytes += text + " " + std::to_string(i) + "\r\n";
-    return bytes;
-}
+using stage_files::numbered_lines;
 
 struct Setting {
     const char* program;
@@ -31,8 +28,8 @@ struct Setting {
 };
 
 const Setting settings[] = {
-    {"orvcopy", lines(60, "A message line that fills several blocks"), "Earlier text\r\n\x1a"},
-    {"orvpen5", lines(40, "A signature line"), ""},
+    {"orvcopy", numbered_lines(60, "A message line that fills several blocks"), "Earlier text\r\n\x1a"},
+    {"orvpen5", numbered_lines(40, "A signature line"), ""},
     {"orvmotto", "", "Earlier text\r\n"},
 };
 
@@ -47,17 +44,16 @@ const Injection injections[] = {
     {"fcntl", "EIO"},
 };
 
+// The usual stage directory without a colour signature, `s.message` both as
+// the message and as the plain signature, a tagline file and the work file.
 void put_stage_directory(const std::string& dir, const Setting& s) {
     fs::remove_all(dir);
-    fs::create_directories(dir + "/sigs");
-    harness::write_file(dir + "/orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n");
-    harness::write_file(dir + "/chain.txt", "1\r\nBob\r\n");
-    harness::write_file(dir + "/input.msg", s.message);
-    harness::write_file(dir + "/sigs/Bob", s.message);
-    std::string taglines;
-    for (int i = 0; i < 250; ++i) taglines += "\r\n";
-    harness::write_file(dir + "/taglines.orv", taglines);
-    harness::write_file(dir + "/i.msg", s.work_file);
+    stage_files::put_files(dir, stage_files::with(stage_files::usual_stage_directory(),
+                                                  {{"sigs/Bob.ans", stage_files::absent},
+                                                   {"input.msg", s.message},
+                                                   {"sigs/Bob", s.message},
+                                                   {"taglines.orv", stage_files::empty_taglines()},
+                                                   {"i.msg", s.work_file}}));
 }
 
 harness::RunResult traced(const std::string& dir, const std::vector<std::string>& options, const std::string& program) {

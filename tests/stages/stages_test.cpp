@@ -13,33 +13,23 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
 
 using harness::TempDir;
 using harness::visible;
+using stage_files::absent;
+using stage_files::Files;
+using stage_files::put_files;
+using stage_files::with;
 
 namespace {
 
 const std::string Z(1, '\x1a');
-const std::string header = "\x01N---\x01R\x01HORVD v1.1 \x01N\x01R* \x01N\x01R\x01h";
+const std::string& header = stage_files::tagline_header();
 
-// A file of the stage directory: its bytes, or nullopt for "absent".
-using Files = std::map<std::string, std::optional<std::string>>;
-const std::nullopt_t absent = std::nullopt;
-
-// The stage directory of a normal message: configuration, drop file, the
-// caller Bob's two signatures, a message and a tagline file.
-const Files usual = {
-    {"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
-    {"chain.txt", "1\r\nBob\r\nmore lines\r\n"},
-    {"sigs/Bob.ans", "\x01" "CBob's colour sig\r\n"},
-    {"sigs/Bob", "Bob, plain\r\n"},
-    {"input.msg", "Hello\r\nWorld\r\n"},
-};
-
-Files with(Files files, const Files& changes) {
-    for (const auto& [name, bytes] : changes) files[name] = bytes;
-    return files;
-}
+// The stage directory of a normal message, with a drop file that goes on
+// after the user name as the BBS's does.
+const Files usual = with(stage_files::usual_stage_directory(), {{"chain.txt", "1\r\nBob\r\nmore lines\r\n"}});
 
 struct StageCase {
     const char* title;
@@ -153,16 +143,6 @@ const std::vector<StageCase>& cases() {
     return table;
 }
 
-void put_files(const TempDir& dir, const Files& files) {
-    for (const auto& [name, bytes] : files) {
-        if (!bytes) continue;
-        std::string path = dir / name;
-        for (std::size_t slash = name.find('/'); slash != std::string::npos; slash = name.find('/', slash + 1))
-            mkdir((dir / name.substr(0, slash)).c_str(), 0755);
-        harness::write_file(path, *bytes);
-    }
-}
-
 std::map<std::string, std::string> expected_files(const StageCase& c) {
     std::map<std::string, std::string> expected;
     for (const auto& [name, bytes] : with(c.before, c.changed))
@@ -236,11 +216,7 @@ TEST(Stages, SignatureThatIsNoFileIsNeverRead) {
 }
 
 // A tagline file whose line n is "Tagline n", with `count` lines.
-std::string numbered_taglines(int count) {
-    std::string text;
-    for (int n = 1; n <= count; ++n) text += "Tagline " + std::to_string(n) + "\r\n";
-    return text;
-}
+std::string numbered_taglines(int count) { return stage_files::numbered_lines(count, "Tagline"); }
 
 TEST(Tagline, AppendsOneBlockWithALineOfTheFirst250) {
     TempDir dir;

@@ -1,7 +1,52 @@
-// The tests' expected file texts (stage_files.h).
+// The tests' stage directories and expected file texts (stage_files.h).
 #include "tests/support/stage_files.h"
 
+#include <filesystem>
+
 namespace stage_files {
+
+Files with(Files files, const Files& changes) {
+    for (const auto& [name, bytes] : changes) files[name] = bytes;
+    return files;
+}
+
+void put_files(const std::string& dir, const Files& files) {
+    for (const auto& [name, bytes] : files) {
+        if (!bytes) continue;
+        std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());
+        harness::write_file(dir + "/" + name, *bytes);
+    }
+}
+
+void put_files(const harness::TempDir& dir, const Files& files) { put_files(dir.path(), files); }
+
+const Files& usual_stage_directory() {
+    static const Files files = {
+        {"orvand.cfg", "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n"},
+        {"chain.txt", "1\r\nBob\r\n"},
+        {"sigs/Bob.ans", "\x01" "CBob's colour sig\r\n"},
+        {"sigs/Bob", "Bob, plain\r\n"},
+        {"input.msg", "Hello\r\nWorld\r\n"},
+    };
+    return files;
+}
+
+std::string numbered_lines(int count, const std::string& text) {
+    std::string bytes;
+    for (int i = 1; i <= count; ++i) bytes += text + " " + std::to_string(i) + "\r\n";
+    return bytes;
+}
+
+std::string empty_taglines() {
+    std::string bytes;
+    for (int i = 0; i < 250; ++i) bytes += "\r\n";
+    return bytes;
+}
+
+const std::string& tagline_header() {
+    static const std::string header = "\x01N---\x01R\x01HORVD v1.1 \x01N\x01R* \x01N\x01R\x01h";
+    return header;
+}
 
 std::string crlf_lines(const std::vector<std::string>& lines) {
     std::string bytes;
