@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
 
 namespace {
 
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 using harness::RunOptions;
 using harness::RunResult;
 using harness::TempDir;
-using Files = std::map<std::string, std::string>;
+// The files below a directory, as harness::snapshot gives them.
+using Snapshot = std::map<std::string, std::string>;
 
 // The directory as the interpreter itself names it.
 std::string real(const std::string& dir) { return fs::canonical(dir).string(); }
@@ -57,9 +59,7 @@ RunResult command(const std::string& line, const std::string& dir, RunOptions op
 
 // Writes a batch file with CR LF line ends.
 void write_batch(const std::string& path, const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    harness::write_file(path, text);
+    harness::write_file(path, stage_files::crlf_lines(lines));
 }
 
 void install_probe(const std::string& path) {
@@ -135,7 +135,7 @@ TEST(DoscmdInvocation, InstallerDeleteCommandWithBackslashes) {
     harness::write_file(dir / "SBBS/exec/keep.txt", "keep");
     RunResult result = doscmd({"/C", "del " + dos(dir.path()) + "\\SBBS\\exec\\orvwrap.bat"}, dir.path());
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(harness::snapshot(dir.path()), (Files{{"SBBS/exec/keep.txt", "keep"}}));
+    EXPECT_EQ(harness::snapshot(dir.path()), (Snapshot{{"SBBS/exec/keep.txt", "keep"}}));
     // A second run finds nothing to delete, says so, and still ends with status 0.
     EXPECT_EQ(doscmd({"/C", "del " + dos(dir.path()) + "\\SBBS\\exec\\orvwrap.bat"}, dir.path()).out, "File not found\n");
 }
@@ -160,7 +160,7 @@ TEST_P(DoscmdLine, PrintsExactly) {
     TempDir dir;
     EXPECT_EQ(harness::visible(command(GetParam().line, dir.path()).out), harness::visible(GetParam().out));
     // Nothing of the line went to a shell.
-    EXPECT_EQ(harness::snapshot(dir.path()), Files{});
+    EXPECT_EQ(harness::snapshot(dir.path()), Snapshot{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Echo, DoscmdLine, testing::Values(
@@ -184,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(Echo, DoscmdLine, testing::Values(
 
 struct FileCase {
     const char* name;
-    Files before;
+    stage_files::Files before;
     std::vector<std::string> dirs;
     std::string line;
-    Files after;
+    Snapshot after;
     std::string out;
 };
 
@@ -199,7 +199,7 @@ TEST_P(DoscmdFiles, ChangesFilesAndPrints) {
     const FileCase& c = GetParam();
     TempDir dir;
     for (const std::string& sub : c.dirs) fs::create_directories(dir / sub);
-    for (const auto& [name, bytes] : c.before) harness::write_file(dir / name, bytes);
+    stage_files::put_files(dir, c.before);
     RunResult result = command(c.line, dir.path());
     EXPECT_EQ(harness::snapshot(dir.path()), c.after);
     EXPECT_EQ(harness::visible(result.out), harness::visible(c.out));
@@ -398,10 +398,10 @@ constexpr fs::perms group_writable = read_only | fs::perms::group_write;
 struct AgreeCase {
     const char* name;
     std::vector<std::string> dirs;
-    Files before;
+    stage_files::Files before;
     std::map<std::string, fs::perms> modes;
     std::vector<std::string> lines;
-    Files after;
+    Snapshot after;
     std::string out;  ///< doscmd's; cmd.exe words its messages its own way
 };
 
@@ -410,8 +410,8 @@ void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
 class DoscmdAgreesWithCmd : public testing::TestWithParam<AgreeCase> {};
 
 // The files of a case's directory, without the batch file itself.
-Files case_files(const std::string& dir) {
-    Files files = harness::snapshot(dir);
+Snapshot case_files(const std::string& dir) {
+    Snapshot files = harness::snapshot(dir);
     files.erase("t.bat");
     return files;
 }
@@ -422,7 +422,7 @@ void set_up_case(const TempDir& dir, const AgreeCase& c) {
         fs::create_directories(dir / sub);
         harness::write_file(dir / (sub + "/here"), sub);
     }
-    for (const auto& [name, bytes] : c.before) harness::write_file(dir / name, bytes);
+    stage_files::put_files(dir, c.before);
     for (const auto& [name, mode] : c.modes) fs::permissions(dir / name, mode);
     std::vector<std::string> lines = {"@echo off"};
     lines.insert(lines.end(), c.lines.begin(), c.lines.end());
@@ -724,27 +724,6 @@ TEST(DoscmdTerminal, ClsClearsTheScreen) {
 
 // ---------------------------------------------------------------- the system's own batch files
 
-const std::vector<std::string> wrapper = {
-    "cd %1..\\exec",
-    "SYNCEDIT %1 %2 %3 %4 %5 %6 %7",
-    "MOVE %7 %1",
-    "copy %1..\\node%9\\chain.txt %1..\\exec",
-    "orvpre",
-    "orvcopy",
-    "orvtouch",
-    "orvpen1",
-    "orvpen2",
-    "orvpen3",
-    "orvpen4",
-    "orvpen5",
-    "orvmotto",
-    "copy %1..\\node%9\\chain.txt %1..\\exec",
-    "del input.msg",
-    "rename i.msg input.msg",
-    "move input.msg %1..\\node%9",
-    "del input.msg",
-};
-
 TEST(DoscmdSystemBatch, WrapperRunsTheChainInTheExecDirectory) {
     TempDir dir;
     std::string bbs = real(dir.path());
@@ -752,7 +731,7 @@ TEST(DoscmdSystemBatch, WrapperRunsTheChainInTheExecDirectory) {
     for (const char* stage : {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"})
         install_probe(dir / ("exec/" + std::string(stage)));
     install_probe(dir / "editor/syncedit");
-    write_batch(dir / "exec/orvwrap.bat", wrapper);
+    harness::write_file(dir / "exec/orvwrap.bat", stage_files::expected_wrapper());
     harness::write_file(dir / "node1/chain.txt", "1\r\nSome Caller\r\n");
     harness::write_file(dir / "temp/msgtmp", "editor's file");
     std::string node = bbs + "/node1/";
@@ -762,16 +741,16 @@ TEST(DoscmdSystemBatch, WrapperRunsTheChainInTheExecDirectory) {
                                "p8", "1"}, "/", options);
 
     EXPECT_EQ(harness::snapshot(dir.path()).erase("log"), 1u);
-    Files after = harness::snapshot(dir.path());
+    Snapshot after = harness::snapshot(dir.path());
     after.erase("log");
     for (const char* stage : {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"})
         after.erase(std::string("exec/") + stage);
     after.erase("editor/syncedit");
     after.erase("exec/orvwrap.bat");
-    EXPECT_EQ(after, (Files{{"exec/chain.txt", "1\r\nSome Caller\r\n"},
-                            {"node1/chain.txt", "1\r\nSome Caller\r\n"},
-                            {"node1/msgtmp", "editor's file"},
-                            {"node1/input.msg", "Caller's message\r\n\r\n... a tagline\r\n"}}));
+    EXPECT_EQ(after, (Snapshot{{"exec/chain.txt", "1\r\nSome Caller\r\n"},
+                               {"node1/chain.txt", "1\r\nSome Caller\r\n"},
+                               {"node1/msgtmp", "editor's file"},
+                               {"node1/input.msg", "Caller's message\r\n\r\n... a tagline\r\n"}}));
 
     auto runs = probe_runs(dir / "log");
     std::vector<std::vector<std::string>> expected = {
@@ -797,15 +776,13 @@ TEST(DoscmdSystemBatch, InstallScriptCopiesEverythingIntoExec) {
         install_probe(dir / ("install/" + std::string(program)));
     harness::write_file(dir / "install/orvaux.exe", "the tool's copy");
     harness::write_file(dir / "install/orvand.cfg", "C:\\SBBS\\SIGS\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n");
-    write_batch(dir / "install/orvwrap.bat", wrapper);
-    write_batch(dir / "install/install.bat", {"orvaux " + bbs + "\\exec -o", "copy *.* " + bbs + "\\exec",
-                                              "del " + bbs + "\\exec\\orvaux.exe", "echo off",
-                                              "echo Installation is complete!", "pause", "cls"});
-    Files installed = harness::snapshot(dir / "install");
+    harness::write_file(dir / "install/orvwrap.bat", stage_files::expected_wrapper());
+    harness::write_file(dir / "install/install.bat", stage_files::expected_install_block(bbs, true));
+    Snapshot installed = harness::snapshot(dir / "install");
 
     RunResult result = doscmd({"install.bat"}, dir / "install", with_environment({"PROBE_LOG=" + (dir / "log")}));
 
-    Files expected = installed;
+    Snapshot expected = installed;
     expected.erase("orvaux.exe");
     EXPECT_EQ(harness::snapshot(dir / "SBBS/exec"), expected);
     EXPECT_EQ(fs::status(dir / "SBBS/exec/orvpre").permissions(), fs::status(dir / "install/orvpre").permissions());

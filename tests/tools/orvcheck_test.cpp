@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
 
 using harness::TempDir;
 
@@ -25,28 +26,10 @@ const std::string Z(1, '\x1a');
 const std::string A(1, '\x01');
 const std::string e_acute_5 = "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9";  // five characters of two UTF-8 bytes
 
-// The wrapper as the installer must write it: eighteen lines, CR LF each.
-const std::string wrapper =
-    "cd %1..\\exec\r\n"
-    "SYNCEDIT %1 %2 %3 %4 %5 %6 %7\r\n"
-    "MOVE %7 %1\r\n"
-    "copy %1..\\node%9\\chain.txt %1..\\exec\r\n"
-    "orvpre\r\n"
-    "orvcopy\r\n"
-    "orvtouch\r\n"
-    "orvpen1\r\n"
-    "orvpen2\r\n"
-    "orvpen3\r\n"
-    "orvpen4\r\n"
-    "orvpen5\r\n"
-    "orvmotto\r\n"
-    "copy %1..\\node%9\\chain.txt %1..\\exec\r\n"
-    "del input.msg\r\n"
-    "rename i.msg input.msg\r\n"
-    "move input.msg %1..\\node%9\r\n"
-    "del input.msg\r\n";
-
-const std::string configuration = "sigs\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n";
+// The wrapper as the installer must write it, and the configuration of the
+// usual stage directory (signatures in "sigs").
+const std::string& wrapper = stage_files::expected_wrapper();
+const std::string configuration = *stage_files::usual_stage_directory().at("orvand.cfg");
 
 std::string numbered_taglines(int count, int first = 1) {
     std::string text;
@@ -69,8 +52,8 @@ const std::vector<std::string> stages = {"orvpre", "orvcopy", "orvtouch", "orvpe
 
 // Files of the installation directory by name; nullopt for "absent". A name
 // ending in "/" is a directory. A stage name stands for its program file.
-using Files = std::map<std::string, std::optional<std::string>>;
-const std::nullopt_t absent = std::nullopt;
+using stage_files::absent;
+using stage_files::Files;
 
 Files good_installation() {
     Files files = {
@@ -83,11 +66,8 @@ Files good_installation() {
     return files;
 }
 
-Files with(const Files& changes) {
-    Files files = good_installation();
-    for (const auto& [name, bytes] : changes) files[name] = bytes;
-    return files;
-}
+// The good installation with `changes` put over it.
+Files with(const Files& changes) { return stage_files::with(good_installation(), changes); }
 
 enum class Host { both, posix };
 
