@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "fuzz/memory_file_system.h"
-#include "fuzz/trapped_run.h"
+#include "tests/support/trapped.h"
 
 namespace {
 
@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The whole opening, the line writes and the end.
     fuzzing::reset_memory_files(seed * 2654435761u);
     if (file) fuzzing::memory_files().files["i.msg"] = *file;
-    std::string cause = fuzzing::run_trapped([&] {
+    Trapped trapped = run_trapped([&] {
         TextOutput& output = open_for_appending("i.msg");
         for (const std::string& line : lines) write_line(output, line);
     });
-    if (!cause.empty()) std::abort();
+    if (!trapped.cause.empty()) std::abort();
 
     std::string old = file.value_or("");
     std::string appended;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "fuzz/memory_file_system.h"
-#include "fuzz/trapped_run.h"
+#include "tests/support/trapped.h"
 
 namespace {
 
@@ -66,10 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::reset_memory_files(seed * 2654435761u);  // 0: whole reads
     fuzzing::memory_files().files["input.msg"] = file;
     Lines got;
-    got.failure = fuzzing::run_trapped([&] {
+    Trapped trapped = run_trapped([&] {
         TextInput& input = open_for_reading("input.msg");
         for (;;) got.lines.emplace_back(read_line(input));
     });
+    got.failure = trapped.cause;
 
     Lines expected = model(file);
     if (got.lines != expected.lines || got.failure != expected.failure) std::abort();

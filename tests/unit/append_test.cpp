@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
-#include "tests/unit/trapped.h"
+#include "tests/support/trapped.h"
 
 using harness::read_file;
 using harness::TempDir;

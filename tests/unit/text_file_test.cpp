@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
-#include "tests/unit/trapped.h"
+#include "tests/support/trapped.h"
 
 using harness::TempDir;
 using harness::visible;

@@ -1,5 +1,7 @@
-// Runs shared file operations in a test: a failure, which would end a
-// program, comes back to the test as an exception naming what failed.
+// Runs shared file operations in a test or a fuzz target: a failure, which
+// would end a program, comes back as an exception naming what failed, and
+// every file is closed afterwards, so that the next steps start with none
+// open.
 #pragma once
 
 #include <functional>
