@@ -2,73 +2,35 @@
 // checked byte for byte in the caller's node directory.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/sample_bbs.h"
 
 using harness::read_file;
 using harness::TempDir;
 using harness::visible;
+using sample_bbs::expect_body_and_tagline;
+using sample_bbs::sample;
 
 namespace {
 
 const std::string source_dir = ORV_SOURCE_DIR;
-const std::string header = "\x01N---\x01R\x01HORVD v1.1 \x01N\x01R* \x01N\x01R\x01h";
 
-std::string sample(const std::string& name) { return read_file(source_dir + "/samples/" + name); }
-
-// Runs the sample BBS driver for the host under test.
-harness::RunResult sample_bbs(std::vector<std::string> args) {
-    std::vector<std::string> argv = {source_dir + "/scripts/sample-bbs"};
-    if (harness::testing_win32_build()) argv.push_back("--wine");
-    argv.insert(argv.end(), args.begin(), args.end());
-    harness::RunOptions options;
-    options.timeout_seconds = 180;
-    options.environment = {"ORV_BIN_DIR=" ORV_NATIVE_BIN_DIR_FOR_TESTS};
-    if (harness::testing_win32_build()) {
-        std::vector<std::string> wine = harness::wine_environment();
-        options.environment.insert(options.environment.end(), wine.begin(), wine.end());
-        options.environment.push_back("ORV_WIN32_BIN_DIR=" + harness::win32_bin_dir());
-    }
-    harness::RunResult result = harness::run(argv, options);
+// Runs the sample BBS driver for the host under test; a failed run fails the test.
+harness::RunResult run_sample_bbs(const std::vector<std::string>& args) {
+    harness::RunResult result = sample_bbs::run(args);
     EXPECT_EQ(result.status, 0) << result.out << result.err;
     return result;
 }
 
-// The first 250 lines of the tagline file, the only ones a draw can name.
-std::set<std::string> drawable_taglines() {
-    std::set<std::string> lines;
-    std::string text = sample("taglines.orv");
-    std::size_t start = 0;
-    for (int n = 0; n < 250 && start < text.size(); ++n) {
-        std::size_t end = text.find("\r\n", start);
-        lines.insert(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
-// Checks that `message` is `expected_body` followed by one tagline block
-// with a drawable tagline, or by nothing (a draw of 0, one run in 500).
-void expect_body_and_tagline(const std::string& message, const std::string& expected_body, const std::string& title) {
-    ASSERT_GE(message.size(), expected_body.size()) << title << ": " << visible(message);
-    EXPECT_EQ(visible(message.substr(0, expected_body.size())), visible(expected_body)) << title;
-    std::string block = message.substr(expected_body.size());
-    if (block.empty()) return;
-    ASSERT_EQ(block.substr(0, 2 + header.size()), "\r\n" + header) << title << ": " << visible(block);
-    ASSERT_EQ(block.substr(block.size() - 2), "\r\n") << title;
-    std::string tagline = block.substr(2 + header.size(), block.size() - 4 - header.size());
-    EXPECT_EQ(drawable_taglines().count(tagline), 1u) << title << ": " << visible(tagline);
-}
-
 class EndToEnd : public testing::Test {
 protected:
-    void SetUp() override { install = sample_bbs({"install", dir.path()}); }
+    void SetUp() override { install = run_sample_bbs({"install", dir.path()}); }
 
     std::string message_of(int node, const std::string& user, const std::string& text_file) {
-        sample_bbs({"message", dir.path(), std::to_string(node), user, text_file});
+        run_sample_bbs({"message", dir.path(), std::to_string(node), user, text_file});
         std::string path = dir / ("sbbs/node" + std::to_string(node) + "/input.msg");
         EXPECT_TRUE(harness::exists(path)) << "no message handed back to node " << node;
         return harness::exists(path) ? read_file(path) : "";

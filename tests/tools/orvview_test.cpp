@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
 
 using harness::TempDir;
 
@@ -30,7 +31,7 @@ const std::string Z(1, '\x1a');
 const std::string reset = "\x1b[0m";
 const std::string high = "\x1b[1m";
 const std::string red = "\x1b[31m";
-const std::string header = A + "N---" + A + "R" + A + "HORVD v1.1 " + A + "N" + A + "R* " + A + "N" + A + "R" + A + "h";
+const std::string& header = stage_files::tagline_header();
 
 std::string with_host_line_ends(const std::string& view) {
     if (!harness::testing_win32_build()) return view;
