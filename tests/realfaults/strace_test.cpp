@@ -1,7 +1,7 @@
 // System calls of the real programs failed by strace's fault injection: the
 // N-th call of a kind fails, for every N that a normal run reaches. Each run
 // must keep the stages' promises. For the native build alone; skipped where
-// strace is missing or may not trace, and for the sanitizer build.
+// strace is missing or may not trace; not built into the sanitizer build.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,10 +79,6 @@ std::string cut_at_ctrl_z(const std::string& old) {
 
 TEST(StraceFaults_posix, EveryCallOfEachKindFailedInTurn) {
     if (!strace_can_trace()) GTEST_SKIP() << "strace is missing or may not trace here";
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizers' runtime makes system calls of its own amid the program's.
-    GTEST_SKIP() << "the programs carry a sanitizer runtime";
-#endif
     TempDir root;
     const std::string dir = root / "stage";
     long runs = 0;
