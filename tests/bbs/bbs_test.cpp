@@ -17,6 +17,7 @@ using harness::TempDir;
 using harness::visible;
 using sample_bbs::expect_body_and_tagline;
 using sample_bbs::sample;
+using sample_bbs::sample_path;
 
 namespace {
 
@@ -132,7 +133,7 @@ protected:
 };
 
 TEST_F(EditorCall, CallerGetsTextBothSignaturesAndOneTagline) {
-    bbs::Outcome ada = message_of(1, "Ada Lovell", source_dir + "/samples/message-ada.txt");
+    bbs::Outcome ada = message_of(1, "Ada Lovell", sample_path("message-ada.txt"));
     expect_body_and_tagline(ada.message,
                             sample("message-ada.txt") + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
                             "message, .ans signature, plain signature");
@@ -140,14 +141,14 @@ TEST_F(EditorCall, CallerGetsTextBothSignaturesAndOneTagline) {
 }
 
 TEST_F(EditorCall, CallerWithoutSignatureFilesGetsTextAndTagline) {
-    bbs::Outcome carol = message_of(1, "Carol Nobody", source_dir + "/samples/message-bob.txt");
+    bbs::Outcome carol = message_of(1, "Carol Nobody", sample_path("message-bob.txt"));
     expect_body_and_tagline(carol.message, sample("message-bob.txt"), "no signatures");
 }
 
 TEST_F(EditorCall, TwoNodesOneAfterTheOtherEachGetTheirOwn) {
-    bbs::Outcome ada = message_of(1, "Ada Lovell", source_dir + "/samples/message-ada.txt");
+    bbs::Outcome ada = message_of(1, "Ada Lovell", sample_path("message-ada.txt"));
     expect_no_message_left_behind(1);
-    bbs::Outcome bob = message_of(2, "Bob Marten", source_dir + "/samples/message-bob.txt");
+    bbs::Outcome bob = message_of(2, "Bob Marten", sample_path("message-bob.txt"));
     expect_no_message_left_behind(2);
     expect_body_and_tagline(ada.message,
                             sample("message-ada.txt") + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
@@ -159,7 +160,7 @@ TEST_F(EditorCall, TwoNodesOneAfterTheOtherEachGetTheirOwn) {
 TEST_F(EditorCall, ResultFileOfTheEditorReachesTheNodeDirectory) {
     // As if the editor had written it in its current directory: the subject line.
     harness::write_file(dir / "sbbs/exec/result.ed", "1\r\nA new subject\r\n");
-    message_of(1, "Ada Lovell", source_dir + "/samples/message-ada.txt");
+    message_of(1, "Ada Lovell", sample_path("message-ada.txt"));
     EXPECT_FALSE(harness::exists(dir / "sbbs/exec/result.ed"));
     ASSERT_TRUE(harness::exists(dir / "sbbs/node1/result.ed")) << "where the BBS reads the subject from";
     EXPECT_EQ(read_file(dir / "sbbs/node1/result.ed"), "1\r\nA new subject\r\n");

@@ -13,10 +13,9 @@ using harness::TempDir;
 using harness::visible;
 using sample_bbs::expect_body_and_tagline;
 using sample_bbs::sample;
+using sample_bbs::sample_path;
 
 namespace {
-
-const std::string source_dir = ORV_SOURCE_DIR;
 
 // Runs the sample BBS driver for the host under test; a failed run fails the test.
 harness::RunResult run_sample_bbs(const std::vector<std::string>& args) {
@@ -53,9 +52,9 @@ TEST_F(EndToEnd, InstallsIntoTheExecDirectory) {
 }
 
 TEST_F(EndToEnd, TwoCallersOnTwoNodesOneAfterTheOther) {
-    std::string ada = message_of(1, "Ada Lovell", source_dir + "/samples/message-ada.txt");
+    std::string ada = message_of(1, "Ada Lovell", sample_path("message-ada.txt"));
     expect_exec_holds_no_message();
-    std::string bob = message_of(2, "Bob Marten", source_dir + "/samples/message-bob.txt");
+    std::string bob = message_of(2, "Bob Marten", sample_path("message-bob.txt"));
     expect_exec_holds_no_message();
 
     expect_body_and_tagline(ada, sample("message-ada.txt") + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
@@ -65,20 +64,20 @@ TEST_F(EndToEnd, TwoCallersOnTwoNodesOneAfterTheOther) {
 }
 
 TEST_F(EndToEnd, CallerWithoutSignatureFiles) {
-    std::string message = message_of(1, "Carol Nobody", source_dir + "/samples/message-bob.txt");
+    std::string message = message_of(1, "Carol Nobody", sample_path("message-bob.txt"));
     expect_body_and_tagline(message, sample("message-bob.txt"), "no signatures");
 }
 
 TEST_F(EndToEnd, MissingTaglineFileLeavesTheTaglineOut) {
     std::remove((dir / "sbbs/exec/taglines.orv").c_str());
-    std::string message = message_of(1, "Ada Lovell", source_dir + "/samples/message-ada.txt");
+    std::string message = message_of(1, "Ada Lovell", sample_path("message-ada.txt"));
     EXPECT_EQ(visible(message),
               visible(sample("message-ada.txt") + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell")));
 }
 
 TEST_F(EndToEnd, CallerNameCannotLeaveTheSignatureDirectory) {
     for (const char* name : {"..\\install\\orvand.cfg", "../install/orvand.cfg"}) {
-        std::string message = message_of(1, name, source_dir + "/samples/message-ada.txt");
+        std::string message = message_of(1, name, sample_path("message-ada.txt"));
         expect_body_and_tagline(message, sample("message-ada.txt"), name);
     }
 }

@@ -13,7 +13,9 @@ const std::string source_dir = ORV_SOURCE_DIR;
 
 }  // namespace
 
-std::string sample(const std::string& name) { return harness::read_file(source_dir + "/samples/" + name); }
+std::string sample_path(const std::string& name) { return source_dir + "/samples/" + name; }
+
+std::string sample(const std::string& name) { return harness::read_file(sample_path(name)); }
 
 harness::RunResult run(const std::vector<std::string>& args) {
     std::vector<std::string> argv = {source_dir + "/scripts/sample-bbs"};

@@ -12,7 +12,8 @@
 
 namespace sample_bbs {
 
-/// The bytes of samples/`name` in the source tree.
+/// The path of samples/`name` in the source tree, and its bytes.
+std::string sample_path(const std::string& name);
 std::string sample(const std::string& name);
 
 /// Runs scripts/sample-bbs with `args` for the build under test: under Wine
