@@ -12,5 +12,5 @@ bool is_same_file(const TextOutput& output, const TextInput& input) {
     // may tell no identity on some hosts; a file that does tell one is not it.
     if ((written_error == platform::FileError::none) != (read_error == platform::FileError::none)) return false;
     if (read_error != platform::FileError::none) fail(input.name, read_error);
-    return written == read;
+    return written.is_same_file_as(read);
 }

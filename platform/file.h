@@ -29,12 +29,20 @@ const char* describe(FileError error);
 using FileHandle = std::intptr_t;
 constexpr FileHandle no_file = -1;
 
-/// Which file an open file is, whatever name opened it: the same for every
-/// handle of one file, different for any two files.
+/// Which file an open file is, whatever name opened it.
 struct FileIdentity {
-    std::uint64_t volume;  ///< the device (POSIX) or the volume's serial number (Win32)
-    std::uint64_t index;   ///< the inode (POSIX) or the file index (Win32)
-    bool operator==(const FileIdentity&) const = default;
+    std::uint64_t volume;        ///< the device (POSIX) or the volume's serial number (Win32)
+    std::uint64_t index;         ///< the inode (POSIX) or the file index (Win32)
+    std::uint64_t size = 0;      ///< its length in bytes now
+    std::uint64_t modified = 0;  ///< the time of its last change, in the host's units
+
+    /// True when both name one file: the same index on the same volume, or
+    /// the same index, length and time of change on two volumes, since Wine
+    /// gives one file a serial number for each drive letter it is reached by.
+    bool is_same_file_as(const FileIdentity& other) const {
+        return index == other.index &&
+               (volume == other.volume || (size == other.size && modified == other.modified));
+    }
 };
 
 /// The file operations of the host. Every call reports FileError::none or

@@ -9,8 +9,8 @@
 namespace platform {
 
 /// True when `a` and `b` lead to one and the same file or directory of the
-/// host (the same device and inode; on Win32 the same volume and file
-/// index), however they are spelt. False when either cannot be reached.
+/// host (the same device and inode; on Win32 as FileIdentity tells it),
+/// however they are spelt. False when either cannot be reached.
 bool is_same_file(const std::string& a, const std::string& b);
 
 /// True when `path` itself is a link to somewhere else: a symbolic link, or

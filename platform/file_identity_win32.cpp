@@ -1,8 +1,10 @@
-// Which file a path leads to, on Win32: volume serial number and file index,
-// and the final path name of an open handle (file_identity.h).
+// Which file a path leads to, on Win32: the identity that the file layer
+// tells of an open handle, and its final path name (file_identity.h).
 #include "platform/file_identity.h"
 
 #include <windows.h>
+
+#include "platform/file.h"
 
 namespace platform {
 
@@ -15,10 +17,10 @@ HANDLE open_to_ask(const std::string& path) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
-bool identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+bool identity(const std::string& path, FileIdentity& identity) {
     HANDLE h = open_to_ask(path);
     if (h == INVALID_HANDLE_VALUE) return false;
-    bool known = GetFileInformationByHandle(h, &info) != 0;
+    bool known = host_file_system().identify(reinterpret_cast<FileHandle>(h), identity) == FileError::none;
     CloseHandle(h);
     return known;
 }
@@ -26,10 +28,9 @@ bool identity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
 }  // namespace
 
 bool is_same_file(const std::string& a, const std::string& b) {
-    BY_HANDLE_FILE_INFORMATION first, second;
+    FileIdentity first{}, second{};
     if (!identity(a, first) || !identity(b, second)) return false;
-    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+    return first.is_same_file_as(second);
 }
 
 bool is_link(const std::string& path) {

@@ -143,7 +143,10 @@ public:
     FileError identify(FileHandle file, FileIdentity& identity) override {
         struct stat st;
         if (fstat(static_cast<int>(file), &st) != 0) return from_errno(errno);
-        identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+        identity = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                    static_cast<std::uint64_t>(st.st_size),
+                    static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000000000u +
+                        static_cast<std::uint64_t>(st.st_mtim.tv_nsec)};
         return FileError::none;
     }
 

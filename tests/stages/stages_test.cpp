@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
@@ -507,6 +508,38 @@ TEST(SignatureNames_win32, AShortNameFindsNothing) {
             << alias;
         EXPECT_EQ(visible(work_file_after(c.program, c.user_name(alias), ada, alias)), visible("msg\r\n")) << alias;
     }
+}
+
+// Wine gives one file a volume serial number for each drive letter it is
+// reached by. A hard link to the work file, in a signature directory that
+// lies outside the drive of the stage directory, is still the work file, and
+// nothing is appended to it.
+TEST(SignatureNames_win32, AHardLinkOnAnotherDriveIsTheWorkFile) {
+    std::string prefix;
+    for (const std::string& entry : harness::wine_environment())
+        if (entry.rfind("WINEPREFIX=", 0) == 0) prefix = entry.substr(entry.find('=') + 1);
+    // Both folders in the Wine prefix, so that one file system holds them:
+    // the stage directory on drive C:, the signature directory only on Z:.
+    std::string stage = prefix + "/drive_c/orv-stage-XXXXXX", signatures = prefix + "/orv-sigs-XXXXXX";
+    ASSERT_TRUE(mkdtemp(stage.data()) && mkdtemp(signatures.data()));
+    std::string dos_signatures = "Z:" + signatures;
+    for (char& c : dos_signatures) if (c == '/') c = '\\';
+    put_files(stage, with(ada, {{"orvand.cfg", dos_signatures + "\r\nr\r\nb\r\nn\r\n"},
+                                {"chain.txt", "1\r\nAda\r\n"}, {"sigs/Ada Lovell", absent},
+                                {"sigs/Ada Lovell.ans", absent}}));
+    ASSERT_EQ(link((stage + "/i.msg").c_str(), (signatures + "/Ada").c_str()), 0);
+    harness::RunOptions options;
+    options.dir = stage;
+    options.environment = harness::wine_environment();
+    // The limit ends a stage that would append without end; the suite's
+    // wineserver runs already, so the limit reaches the stage's process alone.
+    std::vector<std::string> command = harness::program_command("orvpen5");
+    command.insert(command.begin(), {"prlimit", "--fsize=1000000", "--"});
+    harness::RunResult result = harness::run(command, options);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(visible(harness::read_file(stage + "/i.msg")), visible("msg\r\n"));
+    std::filesystem::remove_all(stage);
+    std::filesystem::remove_all(signatures);
 }
 
 }  // namespace
