@@ -49,9 +49,10 @@ constexpr const char* usage =
     "  left-overs    no i.msg or input.msg lies in DIR: a chain that did not end\n"
     "                left it, and the next caller's message would carry its text\n"
     "  orvpen1 orvpen3 orvpen4\n"
-    "                no program of these names (.com, .exe, .bat, or a program\n"
-    "                without extension where the host has them; any case) lies in\n"
-    "                DIR or in the signature directory: the wrapper runs them\n"
+    "                no program of these names (.com, .exe, .bat, .cmd, a script\n"
+    "                of the Windows Script Host, or a program without extension\n"
+    "                where the host has them; any case) lies in DIR or in the\n"
+    "                signature directory: the wrapper runs them\n"
     "  signature directory\n"
     "                is not DIR itself (the same directory, however it is named):\n"
     "                a caller named after a file of DIR (i.msg, orvand.cfg,\n"
@@ -78,12 +79,14 @@ constexpr const char* usage =
 
 constexpr std::string_view stage_programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
 constexpr std::string_view program_suffix = PROGRAM_SUFFIX;
-constexpr bool names_ignore_case = NAMES_IGNORE_CASE;
 constexpr std::string_view note_line = configuration_note;
 constexpr std::size_t widest_tagline = 80 - tagline_header_width;  // an 80-column row after the header
 constexpr std::size_t longest_list = 10;
 constexpr std::string_view programs_the_wrapper_may_find[] = {"orvpen1", "orvpen3", "orvpen4"};
-constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat"};
+// What cmd.exe runs by a bare name: programs, batch files, and through their
+// file association the scripts of the Windows Script Host (PATHEXT).
+constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat", ".cmd", ".vbs",
+                                                       ".vbe", ".js",  ".jse", ".wsf", ".wsh"};
 constexpr std::string_view left_over_files[] = {"i.msg", "input.msg"};
 // The one BBS set-up that README.md describes, and where.
 constexpr const char* described_set_up = "editor set-up for Synchronet 3: see README, section \"Editor set-up in Synchronet 3\"";
@@ -166,15 +169,19 @@ std::string lower_case(std::string text) {
     return text;
 }
 
-// The entry of `dir` named `name`; when none has that exact name, one whose
-// name differs only in case, in `other_case`.
-std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, std::optional<fs::path>& other_case) {
+// The entry of `dir` that the interpreter takes for `name`, as the system's
+// DOS name rule finds it: the one of that exact name, or else the only one
+// whose name differs in letter case alone. `twins` counts those.
+std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, int& twins) {
     std::error_code no_throw;
+    std::optional<fs::path> other_case;
+    twins = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, no_throw)) {
         std::string found = entry.path().filename().string();
         if (found == name) return entry.path();
-        if (lower_case(found) == lower_case(name)) other_case = entry.path();
+        if (lower_case(found) == lower_case(name)) other_case = entry.path(), ++twins;
     }
+    if (twins == 1) return other_case;
     return std::nullopt;
 }
 
@@ -272,15 +279,14 @@ void check_programs(const fs::path& dir, Report& report) {
     for (std::string_view stage : stage_programs) {
         std::string name = std::string(stage) + std::string(program_suffix);
         names += (names.empty() ? "" : " ") + name;
-        std::optional<fs::path> other_case;
-        std::optional<fs::path> found = find_entry(dir, name, other_case);
-        if (!found && names_ignore_case) found = other_case;
+        int twins = 0;
+        std::optional<fs::path> found = find_entry(dir, name, twins);
         std::error_code no_throw;
         if (found && fs::is_regular_file(*found, no_throw)) continue;
         ++missing;
         if (found) report.failed("stage program " + name + " is there but is no file");
-        else if (other_case) report.failed("stage program " + name + " is missing; " + other_case->filename().string() +
-                                           " is there, but names differ by case on this host");
+        else if (twins > 1) report.failed("stage program " + name + " is missing; " + std::to_string(twins) +
+                                          " names differ from it in letter case alone, and the interpreter takes none");
         else report.failed("stage program " + name + " is missing");
     }
     if (missing == 0) report.passed("the six stage programs are there: " + names);
@@ -335,8 +341,9 @@ void check_signature_names(const fs::path& signatures, Report& report) {
     int links_out = 0, unreachable = 0, twins = 0;
 
     for (const std::string& name : names) {
+        // Every entry, not only those the host calls links: under Wine a
+        // Unix link to a file looks like a plain file.
         std::string path = (signatures / name).string();
-        if (!platform::is_link(path)) continue;
         std::optional<std::string> target = platform::final_path(path);
         if (!target) continue;  // leads nowhere: a stage finds no file there
         bool within = false;
@@ -379,9 +386,8 @@ void check_signature_names(const fs::path& signatures, Report& report) {
 }
 
 void check_drop_file(const fs::path& dir, Report& report) {
-    std::optional<fs::path> other_case;
-    std::optional<fs::path> found = find_entry(dir, "chain.txt", other_case);
-    if (!found) found = other_case;
+    int twins = 0;
+    std::optional<fs::path> found = find_entry(dir, "chain.txt", twins);
     if (!found) return;
     std::string name = found->filename().string();
     TextLines text = read_text_lines(found->string(), 2);

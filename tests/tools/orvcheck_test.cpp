@@ -196,9 +196,12 @@ const std::vector<CheckCase>& cases() {
           "result  3 checks failed"}},
         {"StageThatIsADirectory", with({{"orvpen2", absent}, {"orvpen2/", ""}}), 1,
          {"FAILED  stage program orvpen2"}},
-        on_win32({"StageNamedInCapitals", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 1,
-                  {"FAILED  stage program orvpre is missing; ORVPRE is there, but names differ by case on this host"}},
-                 0, {"ok      the six stage programs are there: orvpre.exe orvcopy.exe", all_passed}),
+        // The interpreter finds a program spelt in other letters, as the stages
+        // find their files, unless several names differ from it in case alone.
+        {"StageNamedInCapitals", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 0,
+         {"ok      the six stage programs are there: orvpre", all_passed}},
+        {"StageWithCaseTwins", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}, {"OrvPre", "a stage program"}}), 1,
+         {"FAILED  stage program orvpre", "result  1 check failed"}, Host::posix},
         on_win32({"ProgramWithoutExtension", with({{"orvpen1", "x"}, {"sigs/orvpen3", "x"}}), 0,
                   {"warning \"orvpen1\" lies in the checked directory: the wrapper runs orvpen1" + runs_it,
                    "warning \"orvpen3\" lies in the signature directory: the wrapper runs orvpen3" + runs_it}},
@@ -209,15 +212,22 @@ const std::vector<CheckCase>& cases() {
         // Links and names that only a POSIX file system holds.
         {"SignatureDirectoryLinkedToTheCheckedDirectory", with({{"orvand.cfg", with_signature_directory("here")}}), 1,
          {self_append_of("here")}, Host::posix, {{"here", "."}}},
-        {"SignatureLinksLeadingOut", good_installation(), 0,
-         {"warning signature directory entry \"Ada Lovell\" is a link that leads out of it, to \"/etc/passwd\": a caller "
-          "of that name gets what it leads to appended",
-          "warning signature directory entry \"Bob.ans\" is a link that leads out of it, to \"@DIR@/orvand.cfg\"",
-          "ok      every signature file can be reached by a user name", all_passed + ", 2 warnings"},
-         Host::posix, {{"sigs/Ada Lovell", "/etc/passwd"}, {"sigs/Bob.ans", "../orvand.cfg"}}},
+        // Symbolic links made on the POSIX disk: under Wine a link to a file
+        // looks like a plain file, and is found all the same.
+        on_win32({"SignatureLinksLeadingOut", good_installation(), 0,
+                  {"warning signature directory entry \"Ada Lovell\" is a link that leads out of it, to \"/etc/passwd\": "
+                   "a caller of that name gets what it leads to appended",
+                   "warning signature directory entry \"Bob.ans\" is a link that leads out of it, to \"@DIR@/orvand.cfg\"",
+                   "ok      every signature file can be reached by a user name", all_passed + ", 2 warnings"},
+                  Host::both, {{"sigs/Ada Lovell", "/etc/passwd"}, {"sigs/Bob.ans", "../orvand.cfg"}}},
+                 0,
+                 {"warning signature directory entry \"Ada Lovell\" is a link that leads out of it, to "
+                  "\"\\\\?\\Z:\\etc\\passwd\": a caller of that name gets what it leads to appended",
+                  "warning signature directory entry \"Bob.ans\" is a link that leads out of it, to \"\\\\?\\Z:",
+                  all_passed + ", 2 warnings"}),
         {"SignatureLinksWithinTheDirectory", with({{"sigs/Ada Lovell.ans", "x"}, {"sigs/art/", ""}, {"sigs/art/ada.ans", "x"}}), 0,
          {"ok      no link in the signature directory leads out of it", all_passed + "\n"},
-         Host::posix, {{"sigs/Ada", "Ada Lovell.ans"}, {"sigs/Ada L.ans", "art/ada.ans"}, {"sigs/gone", "nowhere"}}},
+         Host::both, {{"sigs/Ada", "Ada Lovell.ans"}, {"sigs/Ada L.ans", "art/ada.ans"}, {"sigs/gone", "nowhere"}}},
         {"SignatureNamesNoUserNameHolds", with({{"sigs/a\\b", "x"}, {"sigs/c:d.ans", "x"}, {"sigs/e\rf", "x"},
                                                 {"sigs/g\x1a.ans", "x"}}), 0,
          {"warning no user name reaches signature file \"a\\b\" (orvpen5's file of user \"a\\b\"): a user name holding "
@@ -254,6 +264,9 @@ const std::vector<CheckCase>& cases() {
         {"WrapperRunsProgramsInAnyCase", with({{"ORVPEN3.EXE", "x"}, {"OrvPen4.Com", "x"}}), 0,
          {"warning \"ORVPEN3.EXE\" lies in the checked directory: the wrapper runs orvpen3" + runs_it,
           "warning \"OrvPen4.Com\" lies in the checked directory: the wrapper runs orvpen4" + runs_it}},
+        {"WrapperRunsCommandFilesAndScripts", with({{"orvpen1.cmd", "@echo hi"}, {"sigs/Orvpen3.VBS", "x"}}), 0,
+         {"warning \"orvpen1.cmd\" lies in the checked directory: the wrapper runs orvpen1" + runs_it,
+          "warning \"Orvpen3.VBS\" lies in the signature directory: the wrapper runs orvpen3" + runs_it}},
         {"WrapperRunsProgramsOfTheSignatureDirectory", with({{"sigs/orvpen4.exe", "x"}}), 0,
          {"warning \"orvpen4.exe\" lies in the signature directory: the wrapper runs orvpen4" + runs_it,
           "ok      no program orvpen1, orvpen3 or orvpen4 lies in the checked directory"}},
