@@ -1,9 +1,11 @@
-// The terminal's character set on POSIX hosts (terminal.h): the locale's.
+// The terminal on POSIX hosts (terminal.h): the locale's character set, and
+// text written to it as it is.
 #include "platform/terminal.h"
 
 #include <ctype.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <string>
@@ -47,6 +49,11 @@ TerminalCharset terminal_charset() {
         return charset_named(plain_name(name.substr(dot + 1, name.find('@', dot) - dot - 1).c_str()));
     }
     return TerminalCharset::other;
+}
+
+bool write_to_terminal(std::string_view text) {
+    fwrite(text.data(), 1, text.size(), stdout);
+    return true;
 }
 
 void send_output_unchanged() {}

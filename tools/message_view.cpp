@@ -22,9 +22,6 @@ bool is_one_of(unsigned char byte, std::string_view finals) {
     return byte != 0 && finals.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-// Continuation bytes after a UTF-8 lead byte.
-int continuation_bytes(unsigned char lead) { return lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0; }
-
 }  // namespace
 
 bool MessageView::add(std::string_view piece, std::string& out) {
@@ -51,7 +48,7 @@ void MessageView::take(unsigned char byte, std::string& out) {
             break;
         }
         out += ansi_for_code(static_cast<char>(byte));
-        if (as_ == ShownAs::utf8 && (tail_ = continuation_bytes(byte)) > 0) held_ = Held::code_tail;
+        if (as_ == ShownAs::utf8 && (tail_ = utf8_continuation_bytes(byte)) > 0) held_ = Held::code_tail;
         return;
     case Held::code_tail:
         if (--tail_ == 0) held_ = Held::nothing;

@@ -4,8 +4,10 @@
 // files come from callers: the view obeys only the ANSI sequences of
 // signature art and writes every other control visibly (message_view.h).
 // On a UTF-8 terminal bytes 0x80-0xFF show as the CP437 glyphs of a caller's
-// DOS screen, unless the file is UTF-8 text. The file is read a block at a
-// time, twice on a UTF-8 terminal: first to tell whether it is UTF-8 text.
+// DOS screen, unless the file is UTF-8 text; a Windows console is one, for
+// the view reaches it through the console's Unicode output (terminal.h).
+// The file is read a block at a time, twice on a UTF-8 terminal: first to
+// tell whether it is UTF-8 text.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,9 +30,9 @@ constexpr const char* usage =
     "Of the ANSI sequences only those of signature art take effect: colours\n"
     "(ESC [ ... m), cursor moves and erases (ESC [ n A B C D H f J K, ESC [ s,\n"
     "ESC [ u). Every other control byte and sequence is shown written out:\n"
-    "ESC as \\x1b, BEL as \\x07 ... On a UTF-8 terminal bytes 128 to 255 show\n"
-    "as their CP437 glyphs, as on a caller's DOS screen, unless the file is\n"
-    "UTF-8 text, which shows as it is.\n"
+    "ESC as \\x1b, BEL as \\x07 ... On a UTF-8 terminal and a Windows console\n"
+    "bytes 128 to 255 show as their CP437 glyphs, as on a caller's DOS screen,\n"
+    "unless the file is UTF-8 text, which shows as it is.\n"
     "  --raw      writes the file's bytes as they are, for the terminal to obey\n"
     "  --version  shows the version of orvview\n"
     "Exit status: 0 shown, 1 the file cannot be read, 2 bad usage.\n";
@@ -65,25 +67,33 @@ ShownAs shown_as(platform::TerminalCharset terminal, std::FILE* file, char* bloc
     return holds_utf8_text(file, block) ? ShownAs::utf8 : ShownAs::cp437_glyphs;
 }
 
+// Writes what the view has shown so far, all but the UTF-8 character that
+// the edge of a block may have cut short: that waits in `shown` for its end.
+void write_shown(std::string& shown, ShownAs as, bool& written) {
+    std::size_t whole = as == ShownAs::utf8 ? whole_utf8_length(shown) : shown.size();
+    written = platform::write_to_terminal(std::string_view(shown).substr(0, whole)) && written;
+    shown.erase(0, whole);
+}
+
 // Shows the file; false when it could not be read to the end of its text.
-bool show(std::FILE* file, char* block, bool raw) {
+// `written` turns false when the terminal refused what was shown.
+bool show(std::FILE* file, char* block, bool raw, bool& written) {
     if (raw) {
         platform::send_output_unchanged();
         while (std::size_t got = std::fread(block, 1, block_size, file)) std::fwrite(block, 1, got, stdout);
         return !std::ferror(file);
     }
-    MessageView view(shown_as(platform::terminal_charset(), file, block));
+    ShownAs as = shown_as(platform::terminal_charset(), file, block);
+    MessageView view(as);
     std::string shown;
     bool going_on = true;
     while (going_on) {
         std::size_t got = std::fread(block, 1, block_size, file);
         going_on = view.add(std::string_view(block, got), shown) && got == block_size;
-        // Standard output is in text mode: '\n' becomes the host's own line end.
-        std::fwrite(shown.data(), 1, shown.size(), stdout);
-        shown.clear();
+        write_shown(shown, as, written);
     }
     view.finish(shown);
-    std::fwrite(shown.data(), 1, shown.size(), stdout);
+    written = platform::write_to_terminal(shown) && written;
     return !std::ferror(file);
 }
 
@@ -107,12 +117,13 @@ int main(int argc, char** argv) {
     const char* path = argv[argc - 1];
     std::FILE* file = open_file(path);
     static char block[block_size];
-    bool shown = file && show(file, block, raw);
+    bool written = true;
+    bool shown = file && show(file, block, raw, written);
     if (file) std::fclose(file);
     if (!shown) {
         std::fflush(stdout);
         std::fprintf(stderr, "orvview: cannot read %s\n", path);
         return 1;
     }
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 && written ? 0 : 1;
 }

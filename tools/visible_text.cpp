@@ -108,6 +108,22 @@ void Utf8Check::add(std::string_view piece) {
     }
 }
 
+int utf8_continuation_bytes(unsigned char lead) {
+    return lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc0 ? 1 : 0;
+}
+
+// A character is at most four bytes: its lead byte is among the last four.
+std::size_t whole_utf8_length(std::string_view text) {
+    std::size_t at = text.size();
+    for (int back = 0; back < 4 && at > 0; ++back) {
+        unsigned char byte = static_cast<unsigned char>(text[--at]);
+        if ((byte & 0xc0) == 0x80) continue;
+        bool whole = text.size() - at > static_cast<std::size_t>(utf8_continuation_bytes(byte));
+        return whole ? text.size() : at;
+    }
+    return text.size();
+}
+
 bool is_utf8_text(std::string_view text) {
     Utf8Check check;
     check.add(text);

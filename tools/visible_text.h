@@ -41,6 +41,14 @@ std::string cp437_glyph(unsigned char byte);
 /// sequence: a plain ASCII text is not taken for UTF-8.
 bool is_utf8_text(std::string_view text);
 
+/// How many continuation bytes follow `lead` in a UTF-8 character: 0 for
+/// an ASCII byte (or a continuation byte itself), 1 to 3 for a lead byte.
+int utf8_continuation_bytes(unsigned char lead);
+
+/// The length of `text` without the UTF-8 character that its end cuts
+/// short: the whole of `text` when it ends with a whole character.
+std::size_t whole_utf8_length(std::string_view text);
+
 /// The characters that `text` takes on a line: its code points when it is
 /// valid UTF-8, otherwise its bytes (CP437, one character each).
 std::size_t character_count(std::string_view text);

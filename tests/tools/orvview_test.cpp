@@ -2,9 +2,11 @@
 // tables of cases. '\n' in an expected view stands for the host's line end.
 //
 // The terminal's character set is set for each run: natively by the locale
-// (LC_ALL); under Wine by the console's code page, which chcp sets in a
-// cmd.exe that `script` gives a terminal of its own, and without a console
-// (standard output a pipe) Wine's OEM code page 437 holds.
+// (LC_ALL); under Wine, with standard output into a file, by the console's
+// code page, which chcp sets in a cmd.exe that `script` gives a terminal of
+// its own, and without a console (standard output a pipe) Wine's OEM code
+// page 437 holds. A console itself takes Unicode whatever its code page:
+// those cases run orvview in a tmux pane and read what reaches the pane.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/installer/tmux_pane.h"
 #include "tests/support/harness.h"
 #include "tests/support/stage_files.h"
 
@@ -263,6 +266,98 @@ INSTANTIATE_TEST_SUITE_P(Table, tools_orvview_locale_posix, testing::Values(
     LocaleCase{"CtypeBeforeLang", {"LC_CTYPE=xx_XX.ISO-8859-1", "LANG=C.UTF-8"}, "\\x9b\xc9"},
     LocaleCase{"EmptyAllIsNotSet", {"LC_ALL=", "LANG=xx_XX.UTF-8"}, "¢╔"}),
     [](const testing::TestParamInfo<LocaleCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ a real terminal
+
+// Where a terminal that reads UTF-8 would meet a C1 control in `out`: a
+// code point U+0080 to U+009F, or a byte 0x80 to 0x9F outside any UTF-8
+// character, which a terminal may take for the 8-bit control; npos if none.
+std::size_t c1_control_at(const std::string& out) {
+    for (std::size_t i = 0; i < out.size();) {
+        unsigned char byte = static_cast<unsigned char>(out[i]);
+        std::size_t length = byte < 0x80                ? 1
+                             : (byte & 0xe0) == 0xc0 ? 2
+                             : (byte & 0xf0) == 0xe0 ? 3
+                             : (byte & 0xf8) == 0xf0 ? 4
+                                                     : 0;
+        bool whole = length > 0 && i + length <= out.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(out[i + k]) & 0xc0) == 0x80;
+        if (!whole) {
+            if (byte >= 0x80 && byte <= 0x9f) return i;
+            ++i;
+            continue;
+        }
+        if (byte == 0xc2 && static_cast<unsigned char>(out[i + 1]) <= 0x9f) return i;
+        i += length;
+    }
+    return std::string::npos;
+}
+
+struct TerminalCase {
+    const char* name;
+    std::string message;
+    // reach the terminal in this order, the final reset after them; Wine's
+    // console may put its own sequences between what two writes give it
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const TerminalCase& c, std::ostream* out) { *out << c.name; }
+
+class tools_orvview_terminal : public testing::TestWithParam<TerminalCase> {};
+
+// orvview with standard output on a UTF-8 terminal, a tmux pane: natively
+// in a UTF-8 locale; the Win32 build on Wine's console, which reaches the
+// pane through Wine as UTF-8 whatever the console's code page. The pane's
+// raw output is read once the shell has written its mark after orvview.
+TEST_P(tools_orvview_terminal, DrawsTheGlyphsAndPassesNoC1Control) {
+    const TerminalCase& c = GetParam();
+    TempDir dir;
+    harness::write_file(dir / "sig.ans", c.message);
+    std::string command = "env -u COMSPEC LC_ALL=C.UTF-8 LANG=C.UTF-8";
+    if (harness::testing_win32_build())
+        for (const std::string& entry : harness::wine_environment()) command += " " + entry;
+    for (const std::string& word : harness::program_command("orvview")) command += " '" + word + "'";
+    const std::string mark = "view-ended";
+    installer_test::TmuxPane pane(dir.path(), "cd " + dir.path() + " && " + command + " sig.ans; echo $? > " +
+                                                  dir.path() + "/status; echo " + mark + "; exec sleep 600");
+    double patience = harness::testing_win32_build() ? 60 : 10;
+    ASSERT_TRUE(pane.wait_until([&] { return pane.raw_output().find(mark) != std::string::npos; }, patience))
+        << harness::visible(pane.raw_output());
+    EXPECT_EQ(pane.control_file("status"), "0\n");
+    std::string out = pane.raw_output();
+    out.erase(out.find(mark));
+    std::size_t c1 = c1_control_at(out);
+    EXPECT_EQ(c1, std::string::npos) << "a C1 control at byte " << c1 << " of " << harness::visible(out);
+    std::size_t at = 0;
+    std::vector<std::string> lines = c.lines;
+    lines.push_back(reset);
+    for (const std::string& line : lines) {
+        std::size_t found = out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << harness::visible(line) << " after byte " << at << " of "
+                                            << harness::visible(out);
+        at = found + line.size();
+    }
+}
+
+// A UTF-8 character at the edge of the 64 KiB blocks orvview reads: codes
+// the view leaves out fill the first block but for one byte.
+std::string character_across_the_block_edge() {
+    std::string message;
+    for (int i = 0; i < 32767; ++i) message += A + "L";
+    return message + "x\xc3\xa9\xe2\x95\x94\r\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvview_terminal, testing::Values(
+    TerminalCase{"Cp437ArtAndThe8BitCsi", "8bit \x9b" "6n\r\n\xc9\xcd\xbb\r\n", {"8bit ¢6n", "╔═╗"}},
+    TerminalCase{"Cp437LettersOfTheC1Range", A + "HJ\x94rg \x85\x90\x9f\x9b" "21t", {high + "Jörg àÉƒ¢21t"}},
+    TerminalCase{"Utf8FileWithItsC1FormsWrittenOut", "Gr\xc3\xbc\xc3\x9f" "e \xc2\x9b" "6n \xe2\x95\x94\xe2\x95\x90\r\n",
+                 {"Grüße \\xc2\\x9b6n ╔═"}},
+    TerminalCase{"ArtSequencesPassOthersAreWrittenOut",
+                 A + "Rred" + A + "N \x1b[1;33mgold\x1b[0m \x1b]0;owned\x07 \x1b[2Cx\x1b[6n",
+                 {red + "red" + reset + " \x1b[1;33mgold\x1b[0m \\x1b]0;owned\\x07 \x1b[2Cx\\x1b[6n"}},
+    TerminalCase{"Utf8CharacterAcrossTheBlockEdge", character_across_the_block_edge(), {"x", "é╔"}}),
+    [](const testing::TestParamInfo<TerminalCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------------ whole files
 

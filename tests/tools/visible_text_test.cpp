@@ -143,6 +143,37 @@ INSTANTIATE_TEST_SUITE_P(Table, visible_text_utf8, testing::Values(
     Utf8Case{"Utf8FormOfC1IsValid", "\xc2\x9b" "c", true, 2}),
     [](const testing::TestParamInfo<Utf8Case>& info) { return std::string(info.param.name); });
 
+// What of a piece of UTF-8 text can go out whole when the rest is still to come.
+struct WholeCase {
+    const char* name;
+    std::string text;
+    std::size_t whole;
+};
+
+void PrintTo(const WholeCase& c, std::ostream* out) { *out << c.name; }
+
+class visible_text_whole_utf8 : public testing::TestWithParam<WholeCase> {};
+
+TEST_P(visible_text_whole_utf8, LeavesOutTheCharacterCutShortAtTheEnd) {
+    const WholeCase& c = GetParam();
+    EXPECT_EQ(whole_utf8_length(c.text), c.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, visible_text_whole_utf8, testing::Values(
+    WholeCase{"Empty", "", 0},
+    WholeCase{"Ascii", "ab\x1b[m", 5},
+    WholeCase{"WholeTwoBytes", "J\xc3\xb6", 3},
+    WholeCase{"LeadOfTwoBytes", "J\xc3", 1},
+    WholeCase{"WholeThreeBytes", "a\xe2\x95\x94", 4},
+    WholeCase{"ThreeBytesCutAfterOne", "a\xe2", 1},
+    WholeCase{"ThreeBytesCutAfterTwo", "a\xe2\x95", 1},
+    WholeCase{"WholeFourBytes", "\xf0\x9f\x90\x89", 4},
+    WholeCase{"FourBytesCutAfterThree", "\xc3\xa9\xf0\x9f\x90", 2},
+    WholeCase{"OnlyTheLastCharacterCounts", "\xe2\x95\xc3", 2},
+    WholeCase{"LoneContinuationIsNoCutCharacter", "a\x80", 2},
+    WholeCase{"MoreContinuationsThanACharacterHolds", "\xe2\x95\x94\x80\x80\x80\x80", 7}),
+    [](const testing::TestParamInfo<WholeCase>& info) { return std::string(info.param.name); });
+
 // A tagline of 65 visible characters that needs 74 bytes in UTF-8.
 TEST(visible_text, Utf8TaglineCountsItsCharactersNotItsBytes) {
     std::string tagline = "Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln, \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 ";
