@@ -41,6 +41,8 @@ constexpr const char* usage =
     "                is taken from DIR)\n"
     "  orvwrap.bat   is byte for byte the wrapper that the installer writes\n"
     "  programs      orvpre orvcopy orvtouch orvpen2 orvpen5 orvmotto are there\n"
+    "                (any case; on Win32 warns of a .com file of a stage's name,\n"
+    "                which cmd.exe runs in the stage's place)\n"
     "  taglines.orv  is there, and some line of it can be drawn; a report tells\n"
     "                its lines, how many can be drawn (the first 250, up to a\n"
     "                Ctrl-Z), the chance that a message gets a tagline, and\n"
@@ -273,6 +275,19 @@ void check_wrapper(const fs::path& dir, Report& report) {
     report.failed("orvwrap.bat is not the wrapper that the installer writes: " + first_difference(expected, start->bytes, start->size));
 }
 
+// cmd.exe runs NAME.COM before NAME.EXE: a .com file left by an older
+// installation would run in place of the stage. doscmd tries the bare name
+// first, which is the stage's own.
+void warn_of_program_in_its_place(const fs::path& dir, std::string_view stage, Report& report) {
+    if (program_suffix != ".exe") return;
+    int twins = 0;
+    std::optional<fs::path> before = find_entry(dir, std::string(stage) + ".com", twins);
+    std::error_code no_throw;
+    if (!before || !fs::is_regular_file(*before, no_throw)) return;
+    report.warned(in_quotes(before->filename().string()) + " lies beside " + std::string(stage) +
+                  ".exe: the interpreter runs it in the stage's place");
+}
+
 void check_programs(const fs::path& dir, Report& report) {
     std::string names;
     int missing = 0;
@@ -282,7 +297,10 @@ void check_programs(const fs::path& dir, Report& report) {
         int twins = 0;
         std::optional<fs::path> found = find_entry(dir, name, twins);
         std::error_code no_throw;
-        if (found && fs::is_regular_file(*found, no_throw)) continue;
+        if (found && fs::is_regular_file(*found, no_throw)) {
+            warn_of_program_in_its_place(dir, stage, report);
+            continue;
+        }
         ++missing;
         if (found) report.failed("stage program " + name + " is there but is no file");
         else if (twins > 1) report.failed("stage program " + name + " is missing; " + std::to_string(twins) +

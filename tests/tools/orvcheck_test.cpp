@@ -200,6 +200,10 @@ const std::vector<CheckCase>& cases() {
         // find their files, unless several names differ from it in case alone.
         {"StageNamedInCapitals", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 0,
          {"ok      the six stage programs are there: orvpre", all_passed}},
+        on_win32({"ComFileBesideAStage", with({{"ORVPEN5.COM", "an old stage"}}), 0,
+                  {"ok      the six stage programs are there", all_passed + "\n"}},
+                 0, {"warning \"ORVPEN5.COM\" lies beside orvpen5.exe: the interpreter runs it in the stage's place",
+                     all_passed + ", 1 warning"}),
         {"StageWithCaseTwins", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}, {"OrvPre", "a stage program"}}), 1,
          {"FAILED  stage program orvpre", "result  1 check failed"}, Host::posix},
         on_win32({"ProgramWithoutExtension", with({{"orvpen1", "x"}, {"sigs/orvpen3", "x"}}), 0,
