@@ -1,10 +1,12 @@
 // The commands that the interpreter carries out itself (builtins.h). Their
 // messages are DOS's own short lines on standard output; none of them stops
-// the batch. "del" leaves a file with the read-only mark and says "Access
-// denied" for it, going on with the other names. Deviations from DOS: "del"
-// of a directory is refused rather than emptying it, "del *.*" asks no
-// question, "move" prints nothing when it succeeds, and "cd" takes the rest of
-// its line as cmd.exe does.
+// the batch. A file with the read-only mark is kept: "del" does not remove it,
+// and "copy" and "move" do not replace it; each says "Access denied" for it and
+// goes on with the other names. Deviations from DOS: "del" of a directory is
+// refused rather than emptying it, "del *.*" asks no question, "move" prints
+// nothing when it succeeds, "copy" and "move" take cmd.exe's /Y and /-Y but
+// never ask before they replace a file, and "cd" takes the rest of its line as
+// cmd.exe does.
 #include "standins/doscmd/builtins.h"
 
 #include <fcntl.h>
@@ -14,6 +16,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -25,11 +28,21 @@ namespace doscmd {
 
 namespace {
 
-// The words after a command's name, with host separators; each is looked
-// up by the DOS name rule where it is used.
-std::vector<std::string> paths(const std::string& rest) {
+bool is_one_of(const std::string& word, std::initializer_list<const char*> switches) {
+    for (const char* known : switches) {
+        if (strcasecmp(word.c_str(), known) == 0) return true;
+    }
+    return false;
+}
+
+// The words after a command's name, with host separators, less the switches
+// that the command takes; each is looked up by the DOS name rule where it is
+// used.
+std::vector<std::string> paths(const std::string& rest, std::initializer_list<const char*> switches = {}) {
     std::vector<std::string> names;
-    for (const Word& word : split_words(rest)) names.push_back(platform::host_separators(word.text));
+    for (const Word& word : split_words(rest)) {
+        if (!is_one_of(word.text, switches)) names.push_back(platform::host_separators(word.text));
+    }
     return names;
 }
 
@@ -50,10 +63,13 @@ bool is_directory_entry(const std::string& path) {
 
 // The read-only mark of a DOS file is a regular file with no write permission
 // at all, the rule of the system's own file layer (platform/file_posix.cpp).
-// DOS refuses to delete such a file, and so does root here.
+// DOS refuses to delete or replace such a file, and so does root here, for
+// whom the permissions stop neither.
+bool is_marked_read_only(const struct stat& st) { return S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0; }
+
 bool has_read_only_mark(const std::string& path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0222) == 0;
+    return lstat(path.c_str(), &st) == 0 && is_marked_read_only(st);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -80,9 +96,15 @@ const char* copy_bytes(const std::string& from, const std::string& to, bool appe
     if (in < 0) return "File not found";
     struct stat source, target;
     fstat(in, &source);
-    if (stat(to.c_str(), &target) == 0 && target.st_dev == source.st_dev && target.st_ino == source.st_ino) {
+    const char* refused = nullptr;
+    if (stat(to.c_str(), &target) == 0) {
+        bool itself = target.st_dev == source.st_dev && target.st_ino == source.st_ino;
+        if (itself) refused = "File cannot be copied onto itself";
+        else if (is_marked_read_only(target)) refused = "Access denied";
+    }
+    if (refused) {
         close(in);
-        return "File cannot be copied onto itself";
+        return refused;
     }
     int out = open(to.c_str(), O_WRONLY | O_CREAT | (append ? O_APPEND : O_TRUNC), 0666);
     if (out < 0) {
@@ -111,13 +133,6 @@ const char* copy_bytes(const std::string& from, const std::string& to, bool appe
     return error;
 }
 
-bool is_copy_switch(const std::string& word) {
-    for (const char* known : {"/Y", "/-Y", "/B", "/A", "/V"}) {
-        if (strcasecmp(word.c_str(), known) == 0) return true;
-    }
-    return false;
-}
-
 // The directory is the whole rest of the line, as cmd.exe takes it, so that
 // a BBS path with blanks in it names one directory.
 void cd(Session&, const std::string& rest) {
@@ -131,10 +146,7 @@ void cd(Session&, const std::string& rest) {
 }
 
 void copy(Session&, const std::string& rest) {
-    std::vector<std::string> names;
-    for (const Word& word : split_words(rest)) {
-        if (!is_copy_switch(word.text)) names.push_back(platform::host_separators(word.text));
-    }
+    std::vector<std::string> names = paths(rest, {"/Y", "/-Y", "/B", "/A", "/V"});
     if (names.empty()) return say("Required parameter missing");
     if (names.size() > 2) return say("Too many parameters");
     std::string source = platform::host_path(without_trailing_slash(names[0]));
@@ -173,6 +185,9 @@ void del(Session&, const std::string& rest) {
 }
 
 const char* move_one(const std::string& from, const std::string& to) {
+    // rename() replaces a file whatever its permissions; a DOS move keeps a
+    // file with the read-only mark.
+    if (has_read_only_mark(to) && !same_file(from, to)) return "Access denied";
     if (rename(from.c_str(), to.c_str()) == 0) return nullptr;
     int error = errno;
     if (error == EXDEV && is_regular_file(from)) {
@@ -184,7 +199,7 @@ const char* move_one(const std::string& from, const std::string& to) {
 }
 
 void move(Session&, const std::string& rest) {
-    std::vector<std::string> names = paths(rest);
+    std::vector<std::string> names = paths(rest, {"/Y", "/-Y"});
     if (names.size() < 2) return say("Required parameter missing");
     if (names.size() > 2) return say("Too many parameters");
     std::string source = platform::host_path(without_trailing_slash(names[0]));

@@ -244,7 +244,10 @@ INSTANTIATE_TEST_SUITE_P(Copy, DoscmdFiles, testing::Values(
     FileCase{"IntoMissingDirectory", {{"a.txt", "x"}}, {}, "copy a.txt no\\such\\b.txt", {{"a.txt", "x"}},
              "Invalid directory\n" + copied0},
     FileCase{"WildcardToOneFileJoinsThem", {{"a.txt", "1"}, {"b.txt", "2"}}, {}, "copy *.txt all.dat",
-             {{"a.txt", "1"}, {"b.txt", "2"}, {"all.dat", "12"}}, "a.txt\nb.txt\n" + copied1}),
+             {{"a.txt", "1"}, {"b.txt", "2"}, {"all.dat", "12"}}, "a.txt\nb.txt\n" + copied1},
+    // cmd.exe asks before it replaces a file under /-Y; doscmd never asks.
+    FileCase{"SlashMinusYReplacesWithoutAsking", {{"a.txt", "new"}, {"b.txt", "old"}}, {}, "copy /-y a.txt b.txt",
+             {{"a.txt", "new"}, {"b.txt", "new"}}, copied1}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(Del, DoscmdFiles, testing::Values(
@@ -276,7 +279,13 @@ INSTANTIATE_TEST_SUITE_P(Move, DoscmdFiles, testing::Values(
              {{"sub/a.txt", "1"}, {"sub/b.txt", "2"}, {"c.dat", "3"}}, ""},
     FileCase{"MissingFile", {}, {"node1"}, "move input.msg node1", {}, "File not found\n"},
     FileCase{"OnlyOneName", {{"a.txt", "1"}}, {"node1"}, "MOVE  node1", {{"a.txt", "1"}},
-             "Required parameter missing\n"}),
+             "Required parameter missing\n"},
+    FileCase{"SwitchIsNoName", {{"a.txt", "1"}}, {"node1"}, "move /Y a.txt", {{"a.txt", "1"}},
+             "Required parameter missing\n"},
+    FileCase{"SwitchAfterTheNames", {{"a.txt", "1"}}, {"node1"}, "move a.txt node1 /y", {{"node1/a.txt", "1"}}, ""},
+    // cmd.exe asks before it replaces a file under /-Y; doscmd never asks.
+    FileCase{"SlashMinusYReplacesWithoutAsking", {{"a.txt", "new"}, {"b.txt", "old"}}, {}, "move /-Y a.txt b.txt",
+             {{"b.txt", "new"}}, ""}),
     case_name);
 
 INSTANTIATE_TEST_SUITE_P(Rename, DoscmdFiles, testing::Values(
@@ -391,7 +400,8 @@ TEST(DoscmdCd, WrapperLineTakesNodeDirectoryInDosForm) {
 // too: both must leave the same files. Every directory of a case holds a file
 // "here", so that "del here" after a "cd" shows in which directory the chain's
 // next lines would run. The read-only mark is a file with no write permission
-// at all, for doscmd as for Wine.
+// at all, for doscmd as for Wine. A case in which Wine goes its own way, apart
+// from Windows, says why and is run by doscmd alone.
 constexpr fs::perms read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
 constexpr fs::perms group_writable = read_only | fs::perms::group_write;
 
@@ -403,6 +413,7 @@ struct AgreeCase {
     std::vector<std::string> lines;
     Snapshot after;
     std::string out;  ///< doscmd's; cmd.exe words its messages its own way
+    const char* cmd_differs = nullptr;  ///< why Wine's cmd.exe is not held to the case
 };
 
 void PrintTo(const AgreeCase& c, std::ostream* os) { *os << c.name; }
@@ -438,7 +449,7 @@ TEST_P(DoscmdAgreesWithCmd, LeavesTheSameFiles) {
         EXPECT_EQ(case_files(dir.path()), c.after) << "doscmd";
         EXPECT_EQ(result.out, c.out);
     }
-    if (!harness::testing_win32_build()) return;
+    if (!harness::testing_win32_build() || c.cmd_differs) return;
     TempDir dir;
     set_up_case(dir, c);
     RunOptions options;
@@ -465,6 +476,50 @@ INSTANTIATE_TEST_SUITE_P(DelReadOnly, DoscmdAgreesWithCmd, testing::Values(
               {"del input.msg", "rename i.msg input.msg", "move input.msg node1"},
               {{"here", "top"}, {"node1/here", "node1"}, {"node1/input.msg", "old"}, {"i.msg", "new"}},
               "Access denied\nDuplicate file name or file not found\n"}),
+    agree_name);
+
+// The mark keeps a file from being replaced; the marked file itself may be
+// renamed, moved and copied, and its copy carries the mark.
+INSTANTIATE_TEST_SUITE_P(ReadOnlyTarget, DoscmdAgreesWithCmd, testing::Values(
+    AgreeCase{"RenameOntoMarkedNameKeepsBoth", {}, {{"i.msg", "new"}, {"input.msg", "old"}}, {{"input.msg", read_only}},
+              {"rename i.msg input.msg"}, {{"here", "top"}, {"i.msg", "new"}, {"input.msg", "old"}},
+              "Duplicate file name or file not found\n"},
+    AgreeCase{"MarkedFileIsRenamed", {}, {{"input.msg", "text"}}, {{"input.msg", read_only}}, {"rename input.msg i.msg"},
+              {{"here", "top"}, {"i.msg", "text"}}, ""},
+    AgreeCase{"MarkedFileIsMoved", {"node1"}, {{"input.msg", "text"}}, {{"input.msg", read_only}},
+              {"move input.msg node1"}, {{"here", "top"}, {"node1/here", "node1"}, {"node1/input.msg", "text"}}, ""},
+    AgreeCase{"CopyOfMarkedFileCarriesTheMark", {}, {{"input.msg", "text"}}, {{"input.msg", read_only}},
+              {"copy input.msg i.msg", "del i.msg"}, {{"here", "top"}, {"input.msg", "text"}, {"i.msg", "text"}},
+              copied1 + "Access denied\n"},
+    AgreeCase{"MoveTakesSlashY", {"node1"}, {{"a.txt", "1"}, {"b.txt", "old"}, {"c.txt", "3"}}, {},
+              {"move /y a.txt b.txt", "MOVE /Y c.txt node1"},
+              {{"here", "top"}, {"node1/here", "node1"}, {"b.txt", "1"}, {"node1/c.txt", "3"}}, ""},
+    // Wine's cmd.exe replaces a marked file: by copy when root runs it, by
+    // move for anyone. Windows keeps it, and so does doscmd.
+    AgreeCase{"CopyKeepsMarkedTarget", {}, {{"a.txt", "new"}, {"b.txt", "old"}}, {{"b.txt", read_only}},
+              {"copy a.txt b.txt", "copy /y a.txt b.txt"}, {{"here", "top"}, {"a.txt", "new"}, {"b.txt", "old"}},
+              "Access denied\n" + copied0 + "Access denied\n" + copied0, "Wine run by root replaces it"},
+    AgreeCase{"CopyIntoDirectoryKeepsOnlyTheMarkedOne", {"node1"},
+              {{"a.msg", "new a"}, {"b.msg", "new b"}, {"node1/a.msg", "old a"}, {"node1/b.msg", "old b"}},
+              {{"node1/b.msg", read_only}}, {"copy *.msg node1"},
+              {{"here", "top"}, {"node1/here", "node1"}, {"a.msg", "new a"}, {"b.msg", "new b"},
+               {"node1/a.msg", "new a"}, {"node1/b.msg", "old b"}},
+              "a.msg\nb.msg\nAccess denied\n" + copied1, "Wine run by root replaces it"},
+    AgreeCase{"MoveKeepsMarkedTargetAndSource", {}, {{"a.txt", "new"}, {"b.txt", "old"}}, {{"b.txt", read_only}},
+              {"move a.txt b.txt", "move /y a.txt b.txt"}, {{"here", "top"}, {"a.txt", "new"}, {"b.txt", "old"}},
+              "Access denied\nAccess denied\n", "Wine's move replaces it"},
+    AgreeCase{"WildcardMoveLeavesOnlyTheRefusedOne", {"node1"},
+              {{"a.msg", "new a"}, {"b.msg", "new b"}, {"node1/b.msg", "old b"}}, {{"node1/b.msg", read_only}},
+              {"move *.msg node1"},
+              {{"here", "top"}, {"node1/here", "node1"}, {"b.msg", "new b"}, {"node1/a.msg", "new a"},
+               {"node1/b.msg", "old b"}},
+              "Access denied\n", "Wine's move replaces it"},
+    // The wrapper's last two lines when the node's message has the mark: the
+    // hand-back is refused, and the finished message is then deleted.
+    AgreeCase{"WrapperHandBackOntoMarkedNodeMessage", {"node1"}, {{"input.msg", "finished"}, {"node1/input.msg", "old"}},
+              {{"node1/input.msg", read_only}}, {"move input.msg node1", "del input.msg"},
+              {{"here", "top"}, {"node1/here", "node1"}, {"node1/input.msg", "old"}}, "Access denied\n",
+              "Wine's move replaces it"}),
     agree_name);
 
 INSTANTIATE_TEST_SUITE_P(CdRestOfLine, DoscmdAgreesWithCmd, testing::Values(
