@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/installer/tmux_pane.h"
+#include "tests/support/tmux_pane.h"
 #include "tests/support/harness.h"
 
 namespace installer_test {
@@ -64,7 +64,7 @@ protected:
     InstallerScreen(const std::string& install_dir, const std::string& control, const std::string& program,
                     const std::string& after, double patience);
 
-    TmuxPane pane_;
+    harness::TmuxPane pane_;
     double patience_;
 };
 

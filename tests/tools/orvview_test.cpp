@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/installer/tmux_pane.h"
+#include "tests/support/tmux_pane.h"
 #include "tests/support/harness.h"
 #include "tests/support/stage_files.h"
 
@@ -319,7 +319,7 @@ TEST_P(tools_orvview_terminal, DrawsTheGlyphsAndPassesNoC1Control) {
         for (const std::string& entry : harness::wine_environment()) command += " " + entry;
     for (const std::string& word : harness::program_command("orvview")) command += " '" + word + "'";
     const std::string mark = "view-ended";
-    installer_test::TmuxPane pane(dir.path(), "cd " + dir.path() + " && " + command + " sig.ans; echo $? > " +
+    harness::TmuxPane pane(dir.path(), "cd " + dir.path() + " && " + command + " sig.ans; echo $? > " +
                                                   dir.path() + "/status; echo " + mark + "; exec sleep 600");
     double patience = harness::testing_win32_build() ? 60 : 10;
     ASSERT_TRUE(pane.wait_until([&] { return pane.raw_output().find(mark) != std::string::npos; }, patience))

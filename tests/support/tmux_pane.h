@@ -1,7 +1,8 @@
-// A program in a real terminal for the installer's tests: tmux runs a shell
-// command in an 80 x 25 pane on a server of its own, keys are typed with
-// send-keys, the screen is read with capture-pane and pipe-pane keeps the
-// raw output. Every wait polls the pane with a time limit.
+// A program in a real terminal, for the tests of the installer and of
+// orvview: tmux runs a shell command in an 80 x 25 pane on a server of its
+// own, keys are typed with send-keys, the screen is read with capture-pane
+// and pipe-pane keeps the raw output. Every wait polls the pane with a time
+// limit.
 #pragma once
 
 #include <unistd.h>
@@ -14,7 +15,7 @@
 
 #include "tests/support/harness.h"
 
-namespace installer_test {
+namespace harness {
 
 class TmuxPane {
 public:
@@ -106,4 +107,4 @@ private:
     std::string socket_;
 };
 
-}  // namespace installer_test
+}  // namespace harness
