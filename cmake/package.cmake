@@ -3,12 +3,13 @@
 #
 #   install/  exactly what the installation directory holds, because
 #             install.bat copies every file of it into the exec directory:
-#             orvinst, the six stages, taglines.orv (and doscmd on POSIX)
+#             orvinst, the six stages, the node runner orvnode,
+#             taglines.orv (and doscmd on POSIX)
 #   tools/    the sysop tools orvcheck and orvview
 #   README    the README, as README.txt with CR LF line ends on Windows
 #   share/man/man1/  the manual pages (POSIX only)
 
-install(TARGETS orvinst ${ORV_STAGES} DESTINATION install)
+install(TARGETS orvinst orvnode ${ORV_STAGES} DESTINATION install)
 install(FILES samples/taglines.orv DESTINATION install)
 install(TARGETS orvcheck orvview DESTINATION tools)
 

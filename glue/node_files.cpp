@@ -1,0 +1,146 @@
+// The node runner's files (node_files.h).
+#include "glue/node_files.h"
+
+#include <cstdio>
+#include <ctime>
+#include <memory>
+#include <system_error>
+
+#include "platform/dos_path.h"
+#include "platform/program.h"
+
+namespace node {
+
+namespace {
+
+struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, Closer>;
+
+File open_file(const fs::path& path, const char* mode) { return File(std::fopen(path.string().c_str(), mode)); }
+
+std::string why(const fs::path& path, const char* what) { return path.string() + ": " + what; }
+
+bool close_written(File& file, const fs::path& path, std::string& why_not) {
+    bool good = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+    good = std::fclose(file.release()) == 0 && good;
+    if (!good) why_not = why(path, "cannot be written");
+    return good;
+}
+
+}  // namespace
+
+FileState state_of(const fs::path& file) {
+    std::error_code error;
+    FileState state;
+    if (!fs::is_regular_file(file, error)) return state;
+    state.exists = true;
+    state.size = fs::file_size(file, error);
+    state.modified = fs::last_write_time(file, error);
+    return state;
+}
+
+bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::uintmax_t& text_bytes, std::string& why_not) {
+    File in = open_file(from, "rb");
+    if (!in) return why_not = why(from, "cannot be read"), false;
+    File out = open_file(to, "wb");
+    if (!out) return why_not = why(to, "cannot be made"), false;
+    text_bytes = 0;
+    bool text_ended = false;
+    char previous = 0;
+    char block[65536];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        for (std::size_t i = 0; i < got; ++i) {
+            char c = block[i];
+            if (c == '\n' && previous != '\r') std::fputc('\r', out.get());
+            std::fputc(c, out.get());
+            previous = c;
+            if (c == '\x1a') text_ended = true;
+            if (!text_ended && c != '\0') ++text_bytes;
+        }
+    }
+    if (std::ferror(in.get())) return why_not = why(from, "cannot be read"), false;
+    return close_written(out, to, why_not);
+}
+
+fs::path entry_in_any_case(const fs::path& dir, const std::string& name) {
+    std::error_code error;
+    if (fs::exists(dir / name, error)) return dir / name;
+    fs::path found;
+    int twins = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
+        if (platform::same_in_any_case(entry.path().filename().string(), name)) {
+            found = entry.path();
+            ++twins;
+        }
+    }
+    return twins == 1 ? found : fs::path();
+}
+
+bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why_not) {
+    std::error_code error;
+    fs::create_hard_link(from, to, error);
+    if (!error) return true;
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    if (error) why_not = why(to, error.message().c_str());
+    return !error;
+}
+
+bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path& exec, std::string& why_not) {
+    File in = open_file(from, "rb");
+    if (!in) return why_not = why(from, "cannot be read"), false;
+    std::string text;
+    char block[4096];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) text.append(block, got);
+    std::size_t line_end = text.find_first_of("\r\n\x1a");
+    std::string directory = text.substr(0, line_end);
+    fs::path host(platform::host_separators(directory));
+    if (!directory.empty() && !host.has_root_directory() && !host.has_root_name()) {
+        text = exec.string() + "\\" + text;
+    }
+    File out = open_file(to, "wb");
+    if (!out) return why_not = why(to, "cannot be made"), false;
+    std::fwrite(text.data(), 1, text.size(), out.get());
+    return close_written(out, to, why_not);
+}
+
+bool replace_with(const fs::path& target, const fs::path& finished, std::string& why_not) {
+    fs::path beside = target;
+    beside += ".orvnew";
+    std::error_code error;
+    fs::copy_file(finished, beside, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(beside, target, error);
+    if (error) {
+        why_not = why(target, error.message().c_str());
+        fs::remove(beside, error);
+        return false;
+    }
+    return true;
+}
+
+bool holds_text(const fs::path& file, const std::string& text) {
+    File in = open_file(file, "rb");
+    if (!in) return false;
+    std::string content;
+    char block[4096];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        content.append(block, got);
+        if (content.find(text) != std::string::npos) return true;
+        if (content.size() > text.size()) content.erase(0, content.size() - text.size());
+    }
+    return false;
+}
+
+void log_line(const fs::path& log, const std::string& node, const std::string& text) {
+    char stamp[32] = "";
+    std::time_t now = std::time(nullptr);
+    if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", local);
+    std::string line = std::string(stamp) + " node " + node + ": " + text + "\r\n";
+    if (File out = open_file(log, "ab")) std::fwrite(line.data(), 1, line.size(), out.get());
+}
+
+}  // namespace node

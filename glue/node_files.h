@@ -1,0 +1,51 @@
+// The files of the node runner: the node's own stage directory, the copies
+// that go into it, and the node's log. Host paths throughout.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace node {
+
+namespace fs = std::filesystem;
+
+/// A file as it stands: whether it is there, its size and time of change.
+struct FileState {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    fs::file_time_type modified{};
+    bool operator==(const FileState&) const = default;
+};
+FileState state_of(const fs::path& file);
+
+/// Copies `from` to `to` (made anew), a bare LF becoming CR LF, so that the
+/// stages, which end a line only at CR or CR LF, see the lines a Unix
+/// program wrote. Tells how many bytes of text the chain must carry on:
+/// the bytes up to the first Ctrl-Z, NUL bytes left out. False on failure.
+bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::uintmax_t& text_bytes, std::string& why_not);
+
+/// The entry of `dir` named `name` in any letter case, the exact spelling
+/// first; empty when there is none or only several that differ in case.
+fs::path entry_in_any_case(const fs::path& dir, const std::string& name);
+
+/// Puts `from` into `to` as a hard link, or as a copy where the file system
+/// has none.
+bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why_not);
+
+/// Copies the configuration file, a relative signature directory on its
+/// first line made into the same directory seen from `exec`, so that the
+/// stages find it from the node's stage directory too.
+bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path& exec, std::string& why_not);
+
+/// Replaces `target` with a copy of `finished` in one step: a copy beside the
+/// target, then a rename over it. The target stays as it was on failure.
+bool replace_with(const fs::path& target, const fs::path& finished, std::string& why_not);
+
+/// True when the file holds `text`.
+bool holds_text(const fs::path& file, const std::string& text);
+
+/// Appends one line to the node's log, behind the date and time.
+void log_line(const fs::path& log, const std::string& node, const std::string& text);
+
+}  // namespace node

@@ -1,0 +1,157 @@
+// orvnode: runs the chain for one node of a modern BBS, so that no two
+// callers ever meet in the chain's fixed file names.
+//
+//   orvnode NODE MESSAGE-FILE [EDITOR [ARGUMENT...]]
+//
+// The BBS starts it in place of its editor, in the folder where it wrote the
+// caller's drop file. It runs the editor (when named) on the caller's
+// terminal, outside any lock: a caller may type for as long as they like.
+// Only when the caller saved does the chain run: the fixed wrapper, through
+// the command interpreter, in a stage directory of this node's own under
+// <exec>/nodes/NODE/, with its output in a log there, never on the caller's
+// screen. The finished message then replaces MESSAGE-FILE in one step; when
+// anything fails, MESSAGE-FILE keeps the caller's text as written. Each run
+// leaves one line in <exec>/nodes/NODE/orvnode.log. Exit status 0 always:
+// the caller's text is posted either way.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "common/chain.h"
+#include "glue/node_files.h"
+#include "platform/dos_path.h"
+#include "platform/program.h"
+
+namespace fs = std::filesystem;
+using namespace node;
+
+namespace {
+
+constexpr const char* usage = "usage: orvnode NODE MESSAGE-FILE [EDITOR [ARGUMENT...]]\n";
+
+fs::path log_file;
+std::string node_number = "?";
+
+[[noreturn]] void end_run(const std::string& text) {
+    log_line(log_file, node_number, text);
+    std::exit(0);
+}
+
+[[noreturn]] void chain_failed(const std::string& why) {
+    end_run("the chain failed (" + why + "); the caller's text is posted as written");
+}
+
+// A node number as the BBS gives it: 1 to 5 digits, not 0; leading zeros dropped.
+std::string canonical_node(const std::string& text) {
+    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    std::string number = text.substr(std::min(text.find_first_not_of('0'), text.size()));
+    return number;
+}
+
+// The interpreter splits the wrapper's lines at blanks and obeys & | < > ^ %:
+// the paths it is given must hold none of them.
+bool interpreter_reads_as_is(const std::string& path) {
+    for (unsigned char c : path) {
+        if (c <= ' ' || c >= 127 || std::string_view("&|<>^%\"").find(static_cast<char>(c)) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+bool is_wrapper_program_or_taglines(const std::string& name) {
+    std::string stem = name.substr(0, name.find('.'));
+    for (std::string_view program : chain::wrapper_programs) {
+        if (platform::same_in_any_case(stem, program)) return true;
+    }
+    return platform::same_in_any_case(name, chain::tagline_file);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const fs::path exec = platform::program_directory();
+    const fs::path nodes = exec / "nodes";
+    std::error_code error;
+    fs::create_directories(nodes, error);
+    log_file = nodes / "orvnode.log";
+    if (argc < 3 || canonical_node(argv[1]).empty()) {
+        std::fputs(usage, stderr);
+        end_run(std::string("bad arguments; ") + usage);
+    }
+    node_number = canonical_node(argv[1]);
+    const fs::path node_home = nodes / node_number;
+    fs::create_directories(node_home, error);
+    log_file = node_home / "orvnode.log";
+    const fs::path message = fs::absolute(argv[2], error);
+    const fs::path drop_folder = fs::current_path(error);
+
+    // The editor, for as long as the caller likes, with no lock held.
+    const FileState before = state_of(message);
+    if (argc > 3) {
+        platform::ProgramStart editor;
+        editor.program = argv[3];
+        editor.arguments.assign(argv + 4, argv + argc);
+        platform::ProgramRun run = platform::run_program(editor);
+        if (!run.started) end_run("the editor cannot be started (" + run.why_not + "); nothing is posted");
+        const FileState after = state_of(message);
+        if (!after.exists || after == before) end_run("no message saved; nothing is posted");
+    } else if (!before.exists) {
+        end_run("no message file " + message.string() + "; nothing is posted");
+    }
+
+    // From here on the node is this run's alone, until it and the programs it starts have ended.
+    std::string why_not;
+    if (!platform::hold_lock((node_home / "lock").string(), why_not)) chain_failed(why_not);
+    if (!interpreter_reads_as_is(exec.string())) {
+        chain_failed("the exec directory " + exec.string() + " holds a blank or a character that the interpreter obeys");
+    }
+
+    // A fresh stage directory and node directory, as the wrapper expects them
+    // side by side: nothing of an earlier chain is left for this caller.
+    const fs::path stage = node_home / "exec";
+    const fs::path node_folder = node_home / ("node" + node_number);
+    fs::remove_all(stage, error);
+    fs::remove_all(node_folder, error);
+    if (!fs::create_directory(stage, error) || !fs::create_directory(node_folder, error)) {
+        chain_failed(node_home.string() + ": " + error.message());
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(exec, error)) {
+        std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(error) || !is_wrapper_program_or_taglines(name)) continue;
+        if (!link_or_copy(entry.path(), stage / name, why_not)) chain_failed(why_not);
+    }
+    const fs::path configuration = entry_in_any_case(exec, std::string(chain::configuration_file));
+    if (configuration.empty()) chain_failed(std::string(chain::configuration_file) + " is missing in " + exec.string());
+    if (!copy_configuration(configuration, stage / chain::configuration_file, exec, why_not)) chain_failed(why_not);
+
+    const fs::path drop = entry_in_any_case(drop_folder, std::string(chain::drop_file));
+    if (drop.empty()) chain_failed("no drop file " + std::string(chain::drop_file) + " in " + drop_folder.string());
+    std::uintmax_t drop_bytes, text_bytes;
+    if (!copy_with_dos_line_ends(drop, node_folder / chain::drop_file, drop_bytes, why_not)) chain_failed(why_not);
+    if (!copy_with_dos_line_ends(message, stage / chain::message_file, text_bytes, why_not)) chain_failed(why_not);
+
+    // The wrapper, as the DOS-era BBS ran it: %1 the node directory with its
+    // separator, %9 the node. The editor ran already; the interpreter finds
+    // programs in the stage directory only, so no other SYNCEDIT runs.
+    const std::string node_argument = node_folder.string() + platform::path_separator();
+    platform::ProgramStart wrapper = platform::batch_file_start(
+        exec.string(), (exec / chain::wrapper_file).string(),
+        {node_argument, (stage / chain::message_file).string(), "80", "24", "0", node_number, "result.ed", "-", node_number});
+    wrapper.directory = stage.string();
+    wrapper.output_file = (node_home / "chain.log").string();
+    wrapper.input_from_nothing = true;
+    wrapper.search_path = stage.string();
+    platform::ProgramRun run = platform::run_program(wrapper);
+    if (!run.started) chain_failed("the interpreter cannot be started: " + run.why_not);
+
+    // The finished message must carry at least the caller's whole text, and
+    // no stage may have lost a block on its way out.
+    const fs::path finished = node_folder / chain::message_file;
+    const FileState result = state_of(finished);
+    if (!result.exists) chain_failed("the wrapper handed back no " + std::string(chain::message_file) + "; see chain.log");
+    if (result.size < text_bytes) chain_failed("the finished message is shorter than the caller's text; see chain.log");
+    if (holds_text(node_home / "chain.log", "Error writing")) chain_failed("a stage could not write; see chain.log");
+    if (!replace_with(message, finished, why_not)) chain_failed(why_not);
+    end_run("the chain ran; the finished message is posted");
+}

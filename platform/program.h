@@ -1,0 +1,54 @@
+// Starting another program and waiting for it, as the node runner does: the
+// editor on the caller's terminal, the interpreter on the wrapper with its
+// output kept from the caller. One interface; program_posix.cpp and
+// program_win32.cpp implement it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+/// What to start and how.
+struct ProgramStart {
+    std::string program;                 ///< the program file, a host path
+    std::vector<std::string> arguments;  ///< the words after the program's name
+    std::string directory;               ///< its current directory; empty: this program's
+    std::string output_file;             ///< standard output and error go here, made anew; empty: this program's
+    bool input_from_nothing = false;     ///< standard input from the null device instead of this program's
+    std::string search_path;             ///< PATH for it; empty: this program's
+};
+
+/// How a start went: whether the program ran, and its exit status.
+struct ProgramRun {
+    bool started = false;
+    int status = 0;
+    std::string why_not;  ///< the program and the reason, when not started
+};
+
+/// Starts the program and waits until it has ended. Every program started
+/// so ends when this program is killed (Win32: a job that closes with this
+/// process; POSIX hosts: they share its lock, see hold_lock).
+ProgramRun run_program(const ProgramStart& start);
+
+/// How the host's command interpreter runs a batch file with its words,
+/// echo off: on Win32 COMSPEC (cmd.exe) /Q /C, on POSIX hosts the stand-in
+/// interpreter `doscmd` in `interpreter_directory`.
+ProgramStart batch_file_start(const std::string& interpreter_directory, const std::string& batch_file,
+                              const std::vector<std::string>& words);
+
+/// The directory that holds this program's file, as a host path with no
+/// trailing separator; empty when the host cannot tell.
+std::string program_directory();
+
+/// The host's separator between the parts of a path: "/" or "\".
+char path_separator();
+
+/// Takes an exclusive lock on the file `path` (made when missing), waiting
+/// while another process holds it. It is held until this program and every
+/// program it starts afterwards have ended, and no longer: the host drops it
+/// with its last holder, so a killed holder blocks no one. False, with the
+/// reason, when the file cannot be opened or locked.
+bool hold_lock(const std::string& path, std::string& why_not);
+
+}  // namespace platform

@@ -1,0 +1,130 @@
+// Starting programs on POSIX hosts (program.h).
+#include "platform/program.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+std::vector<std::string> environment_with_path(const std::string& search_path) {
+    std::vector<std::string> entries;
+    for (char** entry = environ; *entry; ++entry) {
+        if (std::strncmp(*entry, "PATH=", 5) != 0) entries.emplace_back(*entry);
+    }
+    entries.push_back("PATH=" + search_path);
+    return entries;
+}
+
+}  // namespace
+
+ProgramRun run_program(const ProgramStart& start) {
+    std::vector<char*> argv{const_cast<char*>(start.program.c_str())};
+    for (const std::string& word : start.arguments) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    if (!start.search_path.empty()) {
+        environment = environment_with_path(start.search_path);
+        for (std::string& entry : environment) envp.push_back(entry.data());
+        envp.push_back(nullptr);
+    }
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (start.input_from_nothing) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (!start.output_file.empty()) {
+        posix_spawn_file_actions_addopen(&actions, 1, start.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    }
+    if (!start.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, start.directory.c_str());
+
+    // The program starts with the default signal actions: this one may
+    // ignore SIGPIPE and SIGXFSZ, and that would be inherited.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    sigaddset(&defaults, SIGXFSZ);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
+    // While it runs, a break at the keyboard is the program's business.
+    struct sigaction ignore = {}, saved_int, saved_quit;
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &saved_int);
+    sigaction(SIGQUIT, &ignore, &saved_quit);
+
+    pid_t child;
+    int error = posix_spawn(&child, start.program.c_str(), &actions, &attributes, argv.data(),
+                            envp.empty() ? environ : envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    ProgramRun run;
+    if (error != 0) {
+        run.why_not = start.program + ": " + std::strerror(error);
+    } else {
+        run.started = true;
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    sigaction(SIGINT, &saved_int, nullptr);
+    sigaction(SIGQUIT, &saved_quit, nullptr);
+    return run;
+}
+
+ProgramStart batch_file_start(const std::string& interpreter_directory, const std::string& batch_file,
+                              const std::vector<std::string>& words) {
+    ProgramStart start;
+    start.program = interpreter_directory + "/doscmd";
+    start.arguments.push_back(batch_file);
+    start.arguments.insert(start.arguments.end(), words.begin(), words.end());
+    return start;
+}
+
+std::string program_directory() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return {};
+    std::string self(path, static_cast<std::size_t>(n));
+    return self.substr(0, self.rfind('/'));
+}
+
+char path_separator() { return '/'; }
+
+bool hold_lock(const std::string& path, std::string& why_not) {
+    // Opened without close-on-exec on purpose: every program started from
+    // here shares the open file and with it the lock, so a chain whose
+    // runner was killed still holds the node until its last program ends.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    if (fd < 0) {
+        why_not = path + ": " + std::strerror(errno);
+        return false;
+    }
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        why_not = path + ": " + std::strerror(errno);
+        close(fd);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace platform
