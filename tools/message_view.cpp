@@ -10,8 +10,11 @@ constexpr unsigned char ctrl_z = 0x1a;
 constexpr unsigned char utf8_c1_lead = 0xc2;
 constexpr std::size_t longest_sequence = 64;
 // Finals of ESC [ that ANSI art uses: with numeric parameters, and bare.
+// The erases (J, K) take no parameter or one of 0, 1, 2: ESC [ 3 J would
+// wipe the sysop's scrollback.
 constexpr std::string_view art_finals = "mABCDHfJK";
 constexpr std::string_view bare_finals = "su";
+constexpr std::string_view erase_finals = "JK";
 constexpr std::string_view attribute_reset = "\x1b[0m";
 
 bool is_control(unsigned char byte) { return byte < 0x20 || byte == 0x7f; }
@@ -20,6 +23,13 @@ bool is_parameter(unsigned char byte) { return (byte >= '0' && byte <= '9') || b
 
 bool is_one_of(unsigned char byte, std::string_view finals) {
     return byte != 0 && finals.find(static_cast<char>(byte)) != std::string_view::npos;
+}
+
+// Whether ESC [ `parameters` `final` is a sequence of ANSI art.
+bool is_art(std::string_view parameters, unsigned char final) {
+    if (!is_one_of(final, art_finals)) return parameters.empty() && is_one_of(final, bare_finals);
+    if (!is_one_of(final, erase_finals)) return true;
+    return parameters.empty() || parameters == "0" || parameters == "1" || parameters == "2";
 }
 
 }  // namespace
@@ -66,7 +76,7 @@ void MessageView::take(unsigned char byte, std::string& out) {
             sequence_ += static_cast<char>(byte);
             return;
         }
-        if (is_one_of(byte, art_finals) || (sequence_.size() == 2 && is_one_of(byte, bare_finals))) {
+        if (is_art(std::string_view(sequence_).substr(2), byte)) {
             out += sequence_;
             out += static_cast<char>(byte);
             sequence_.clear();

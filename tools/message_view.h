@@ -5,9 +5,10 @@
 // Ctrl-A codes (attribute_codes.h); everything else a caller could send to
 // work on the sysop's terminal is written visibly (visible_text.h):
 //   - CR LF, a CR or an LF each end a line, sent as "\n"; TAB goes out as is;
-//   - ESC [ params m (SGR), ESC [ n A B C D H f J K (cursor moves and
-//     erases) with digits and ';' as the only parameters, and ESC [ s,
-//     ESC [ u, up to 64 bytes long, go out as they are; any other ESC is
+//   - ESC [ params m (SGR), ESC [ n A B C D H f (cursor moves) with digits
+//     and ';' as the only parameters, ESC [ n J and ESC [ n K (erases of the
+//     screen and the line) with n none, 0, 1 or 2, and ESC [ s, ESC [ u, up
+//     to 64 bytes long, go out as they are; any other ESC is
 //     written as \x1b and what follows it is plain text;
 //   - every other C0 byte, DEL, and the C1 controls of the way the text is
 //     shown (C1 bytes, or their UTF-8 forms) are written visibly;

@@ -90,7 +90,10 @@ std::string view_on(Terminal terminal, const TempDir& dir, const std::string& fi
             return ::testing::AssertionFailure() << "ESC without [ at byte " << i;
         ++end;
         while (end < out.size() && (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';')) ++end;
-        if (end >= out.size() || std::string_view("mABCDHfJKsu").find(out[end]) == std::string_view::npos)
+        std::string_view parameters(out.data() + i + 2, end - i - 2);
+        bool erase = end < out.size() && (out[end] == 'J' || out[end] == 'K');
+        if (end >= out.size() || std::string_view("mABCDHfJKsu").find(out[end]) == std::string_view::npos ||
+            (erase && parameters != "" && parameters != "0" && parameters != "1" && parameters != "2"))
             return ::testing::AssertionFailure() << "sequence " << harness::visible(out.substr(i, end + 1 - i))
                                                  << " at byte " << i;
         i = end;
@@ -146,6 +149,11 @@ const std::vector<ViewCase>& cases() {
         {"CursorMovesPass", "\x1b[2A\x1b[B\x1b[10C\x1b[3D\x1b[5;10H\x1b[f\x1b[1;1f",
          "\x1b[2A\x1b[B\x1b[10C\x1b[3D\x1b[5;10H\x1b[f\x1b[1;1f" + reset},
         {"ErasesAndSavedPositionPass", "\x1b[2J\x1b[K\x1b[0K\x1b[s*\x1b[u", "\x1b[2J\x1b[K\x1b[0K\x1b[s*\x1b[u" + reset},
+        {"ErasesOfScreenAndLinePass", "\x1b[J\x1b[0J\x1b[1J\x1b[2J\x1b[K\x1b[1K\x1b[2K",
+         "\x1b[J\x1b[0J\x1b[1J\x1b[2J\x1b[K\x1b[1K\x1b[2K" + reset},
+        // 3J wipes the sysop's scrollback; no other erase exists.
+        {"ScrollbackEraseAndOtherErases", "\x1b[3J\x1b[3K\x1b[02J\x1b[1;2J\x1b[;K\x1b[22J",
+         "\\x1b[3J\\x1b[3K\\x1b[02J\\x1b[1;2J\\x1b[;K\\x1b[22J" + reset},
         // Everything else a caller could make the sysop's terminal do is written out.
         {"WindowTitle", "a\x1b]0;owned\x07z", "a\\x1b]0;owned\\x07z" + reset},
         {"ClipboardWrite", "\x1b]52;c;cm0gLXJmIH4K\x07", "\\x1b]52;c;cm0gLXJmIH4K\\x07" + reset},
