@@ -32,6 +32,10 @@ const std::string& header = stage_files::tagline_header();
 // after the user name as the BBS's does.
 const Files usual = with(stage_files::usual_stage_directory(), {{"chain.txt", "1\r\nBob\r\nmore lines\r\n"}});
 
+// The usual stage directory with a tagline file from which every draw but 0
+// appends a tagline.
+const Files drawable = with(usual, {{"taglines.orv", stage_files::empty_taglines()}});
+
 struct StageCase {
     const char* title;
     std::vector<const char*> programs;  // run one after another
@@ -130,16 +134,19 @@ const std::vector<StageCase>& cases() {
         {"orvpen2 twice appends twice", {"orvpen2", "orvpen2"}, usual,
          {{"i.msg", "\x01" "CBob's colour sig\r\n\x01" "CBob's colour sig\r\n"}}},
 
-        // The tagline stage, where the pick fails whatever the draw.
-        {"orvmotto without a configuration file", {"orvmotto"}, with(usual, {{"orvand.cfg", absent}}), {}},
-        {"orvmotto with a three-line configuration", {"orvmotto"}, with(usual, {{"orvand.cfg", "a\r\nb\r\nc\r\n"}}),
-         {}},
-        {"orvmotto with a one-line drop file", {"orvmotto"}, with(usual, {{"chain.txt", "1\r\n"}}), {}},
+        // The tagline stage, where the pick fails whatever the draw. A row whose
+        // fault lies in another file, or in the tagline file's first byte, has
+        // a tagline file of 250 lines behind it, so that a stage that got past
+        // the fault would append a tagline on every draw but 0.
+        {"orvmotto without a configuration file", {"orvmotto"}, with(drawable, {{"orvand.cfg", absent}}), {}},
+        {"orvmotto with a three-line configuration", {"orvmotto"},
+         with(drawable, {{"orvand.cfg", "a\r\nb\r\nc\r\n"}}), {}},
+        {"orvmotto with a one-line drop file", {"orvmotto"}, with(drawable, {{"chain.txt", "1\r\n"}}), {}},
         {"orvmotto without a tagline file", {"orvmotto"}, usual, {}},
         {"orvmotto with an empty tagline file", {"orvmotto"}, with(usual, {{"taglines.orv", ""}, {"i.msg", "m\r\n"}}),
          {}},
         {"orvmotto with a tagline file that begins with Ctrl-Z", {"orvmotto"},
-         with(usual, {{"taglines.orv", Z + "hidden\r\n"}}), {}},
+         with(drawable, {{"taglines.orv", Z + stage_files::empty_taglines()}}), {}},
     };
     return table;
 }
