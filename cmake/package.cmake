@@ -9,6 +9,14 @@
 #   README    the README, as README.txt with CR LF line ends on Windows
 #   share/man/man1/  the manual pages (POSIX only)
 
+# Folders 0755, files 0644 and programs 0755, whatever the packer's umask:
+# a folder that others may write to would let them put a program of the
+# wrapper's names into install/, which install.bat copies into the exec
+# directory.
+set(orv_folder_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${orv_folder_permissions})
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${orv_folder_permissions})
+
 install(TARGETS orvinst orvnode ${ORV_STAGES} DESTINATION install)
 install(FILES samples/taglines.orv DESTINATION install)
 install(TARGETS orvcheck orvview DESTINATION tools)

@@ -66,6 +66,8 @@ std::vector<Archive> archives() {
 // One archive packed by CPack and unpacked, kept for every test of the run.
 // The tree is installed and CPack packs what it installed: the package
 // target would build the tree first, which is the build's job, not a test's.
+// Both run under the most careless umask, 000: the archive's modes must not
+// depend on the packer's.
 struct Unpacked {
     TempDir installed;
     TempDir packed;
@@ -73,20 +75,27 @@ struct Unpacked {
     std::string archive_file;          // the archive's file name
     std::string top;                   // the one folder everything lies in
     std::map<std::string, std::string> files;   // below `top`, with bytes
+    std::string listing;               // the archive's entries, as `tar tv` lists them
 };
+
+// Runs `argv` with the umask 000 that it inherits.
+harness::RunResult run_without_umask(const std::vector<std::string>& argv) {
+    mode_t saved = umask(0);
+    harness::RunResult result = harness::run(argv, {});
+    umask(saved);
+    return result;
+}
 
 const Unpacked& unpack(const Archive& archive) {
     static std::map<std::string, std::unique_ptr<Unpacked>> done;
     std::unique_ptr<Unpacked>& u = done[archive.name];
     if (u) return *u;
     u = std::make_unique<Unpacked>();
-    harness::RunResult install =
-        harness::run({"cmake", "--install", archive.tree, "--prefix", u->installed.path()}, {});
+    harness::RunResult install = run_without_umask({"cmake", "--install", archive.tree, "--prefix", u->installed.path()});
     EXPECT_EQ(install.status, 0) << install.out << install.err;
-    harness::RunResult pack = harness::run({"cpack", "--config", archive.tree + "/CPackConfig.cmake", "-B",
-                                            u->packed.path(), "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
-                                            "CPACK_INSTALLED_DIRECTORIES=" + u->installed.path() + ";."},
-                                           {});
+    harness::RunResult pack = run_without_umask({"cpack", "--config", archive.tree + "/CPackConfig.cmake", "-B",
+                                                 u->packed.path(), "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
+                                                 "CPACK_INSTALLED_DIRECTORIES=" + u->installed.path() + ";."});
     EXPECT_EQ(pack.status, 0) << pack.out << pack.err;
     for (const auto& entry : fs::directory_iterator(u->packed.path())) {
         std::string name = entry.path().filename().string();
@@ -101,6 +110,9 @@ const Unpacked& unpack(const Archive& archive) {
     in_unpacked.dir = u->unpacked.path();
     harness::RunResult untar = harness::run({"cmake", "-E", "tar", "xf", u->packed / u->archive_file}, in_unpacked);
     EXPECT_EQ(untar.status, 0) << untar.err;
+    harness::RunResult list = harness::run({"cmake", "-E", "tar", "tvf", u->packed / u->archive_file}, {});
+    EXPECT_EQ(list.status, 0) << list.err;
+    u->listing = list.out;
     for (const auto& [path, bytes] : harness::snapshot(u->unpacked.path())) {
         std::string top = path.substr(0, path.find('/'));
         if (u->top.empty()) u->top = top;
@@ -143,6 +155,39 @@ TEST_P(Package, HoldsExactlyItsLayoutUnderOneFolder) {
         ASSERT_EQ(stat((u.unpacked / (u.top + "/" + program)).c_str(), &st), 0) << program;
         EXPECT_TRUE(st.st_mode & S_IXUSR) << program << " is not executable";
     }
+}
+
+// Whoever unpacks the archive as root keeps its modes: a folder that others
+// may write to lets them put a program of the wrapper's names into install/.
+TEST_P(Package, FoldersAndFilesWritableByTheOwnerAlone) {
+    const Archive& archive = GetParam();
+    const Unpacked& u = unpack(archive);
+    std::size_t folders = 0, files = 0;
+    for (std::size_t at = 0, end; at < u.listing.size(); at = end + 1) {
+        end = u.listing.find('\n', at);
+        if (end == std::string::npos) end = u.listing.size();
+        std::string entry = u.listing.substr(at, end - at);
+        if (entry.empty()) continue;
+        std::string mode = entry.substr(0, 10), name = entry.substr(entry.rfind(' ') + 1);
+        std::string below_top = name.substr(name.find('/') + 1);
+        if (mode[0] == 'd') {
+            ++folders;
+            EXPECT_EQ(mode, "drwxr-xr-x") << name;
+        } else {
+            ++files;
+            bool program = archive.programs.count(below_top) || below_top.ends_with(".exe");
+            bool text = below_top.ends_with(".orv") || below_top.starts_with("README") || below_top.ends_with(".1");
+            EXPECT_TRUE(mode == "-rw-r--r--" || mode == "-rwxr-xr-x") << mode << " " << name;
+            if (program) {
+                EXPECT_EQ(mode, "-rwxr-xr-x") << name;
+            }
+            if (text) {
+                EXPECT_EQ(mode, "-rw-r--r--") << name;
+            }
+        }
+    }
+    EXPECT_GE(folders, 2u) << u.listing;
+    EXPECT_GE(files, archive.files.size()) << u.listing;
 }
 
 TEST_P(Package, TextsAreTheSourcesOwn) {
