@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/console_text.h"
+
 namespace platform {
 
 namespace {
@@ -107,6 +109,26 @@ std::size_t columns(const TypedLine& line, std::size_t index) {
     std::size_t count = 0;
     for (std::size_t at = 0; at < index; at = next_start(line, at)) ++count;
     return count;
+}
+
+std::string edit_typed_line(TypedLine line, LineScreen& screen) {
+    for (;;) {
+        Edit edit = apply_key(line, screen.next_key());
+        if (edit.refused) console_host::write_bytes("\a");
+        // Drawn before Enter or the break is acted on: either key may bring in
+        // the bytes of a character cut short, and the screen must show the line
+        // as the program holds it, the one the installer uses or the break ends.
+        screen.draw(line, edit);
+        if (edit.broken) {
+            screen.finish(line);
+            console_cursor.column = 0;
+            console_host::take_break();
+        }
+        if (edit.finished) break;
+    }
+    screen.finish(line);
+    console_cursor.to_row_start();
+    return line.text;
 }
 
 }  // namespace platform

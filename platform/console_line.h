@@ -1,6 +1,7 @@
 // The line editing of a typed answer, the same on every host: which key does
-// what to the line and its cursor. The console back ends decode the host's
-// keys into these and draw the line again from where it changed.
+// what to the line and its cursor, and the loop that takes keys until Enter.
+// The console back ends decode the host's keys into these and draw the line
+// again from where it changed (LineScreen).
 #pragma once
 
 #include <cstddef>
@@ -58,5 +59,26 @@ Edit apply_key(TypedLine& line, KeyPress press);
 /// The screen columns taken by the text before byte `index`: one for each
 /// character.
 std::size_t columns(const TypedLine& line, std::size_t index);
+
+/// What a host's console does for line editing: reads its keys and draws
+/// the line being typed.
+class LineScreen {
+public:
+    /// The next key pressed; the end of the keyboard's input is the break key.
+    virtual KeyPress next_key() = 0;
+    /// Shows what `edit` did to `line`: the text from where it changed, and
+    /// the cursor.
+    virtual void draw(const TypedLine& line, const Edit& edit) = 0;
+    /// Puts the cursor behind the line and starts the next row.
+    virtual void finish(const TypedLine& line) = 0;
+
+protected:
+    ~LineScreen() = default;
+};
+
+/// Edits `line` with the keys of `screen` until Enter and returns its text;
+/// a refused key beeps. The break key ends the program (the console's
+/// break) once the line is shown as it stands.
+std::string edit_typed_line(TypedLine line, LineScreen& screen);
 
 }  // namespace platform

@@ -130,11 +130,13 @@ KeyPress next_key() {
 // The terminal cursor is never left in the pending-wrap state at a row's
 // end: after text that ends there, a new line takes it to the next row.
 // Places on the line are counted in screen columns from its start.
-class LineView {
+class LineView : public LineScreen {
 public:
     explicit LineView(int start_column) : start_(start_column), width_(row_width()) {}
 
-    void draw(const TypedLine& line, const Edit& edit) {
+    KeyPress next_key() override { return platform::next_key(); }
+
+    void draw(const TypedLine& line, const Edit& edit) override {
         if (edit.changed) {
             move_to(columns(line, edit.changed_from));
             std::string_view rest = std::string_view(line.text).substr(edit.changed_from);
@@ -148,7 +150,7 @@ public:
         move_to(columns(line, line.cursor));
     }
 
-    void finish(const TypedLine& line) {
+    void finish(const TypedLine& line) override {
         std::size_t length = columns(line, line.text.size());
         move_to(length);
         if (offset(length) % width_ != 0 || line.text.empty()) write_bytes("\n");
@@ -184,21 +186,9 @@ std::string edit_line(std::size_t longest) {
     line.utf8 = console_cursor.utf8;
     int width = row_width();
     LineView view(console_cursor.known && console_cursor.column < width ? console_cursor.column : 0);
-    for (;;) {
-        Edit edit = apply_key(line, next_key());
-        if (edit.refused) write_bytes("\a");
-        view.draw(line, edit);  // Enter or the break may bring in a character cut short
-        if (edit.broken) {
-            view.finish(line);
-            console_cursor.column = 0;
-            take_break();
-        }
-        if (edit.finished) break;
-    }
-    view.finish(line);
-    console_cursor.to_row_start();
+    std::string text = edit_typed_line(line, view);
     set_mode(quiet_mode);
-    return line.text;
+    return text;
 }
 
 }  // namespace

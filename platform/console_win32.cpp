@@ -89,7 +89,7 @@ KeyPress next_key() {
 
 // Draws the typed line at absolute positions counted from where it began;
 // when the buffer scrolls under the line, the start row follows it.
-class LineView {
+class LineView : public LineScreen {
 public:
     LineView() {
         CONSOLE_SCREEN_BUFFER_INFO info = screen_info();
@@ -98,7 +98,9 @@ public:
         start_row_ = info.dwCursorPosition.Y;
     }
 
-    void draw(const TypedLine& line, const Edit& edit) {
+    KeyPress next_key() override { return platform::next_key(); }
+
+    void draw(const TypedLine& line, const Edit& edit) override {
         if (edit.changed) {
             go_to(edit.changed_from);
             std::string rest = line.text.substr(edit.changed_from);
@@ -109,7 +111,7 @@ public:
         go_to(line.cursor);
     }
 
-    void finish(const TypedLine& line) {
+    void finish(const TypedLine& line) override {
         go_to(line.text.size());
         if ((start_column_ + line.text.size()) % width_ != 0 || line.text.empty()) write_bytes("\r\n");
     }
@@ -138,21 +140,9 @@ std::string edit_line(std::size_t longest) {
     TypedLine line;
     line.longest = longest;
     LineView view;
-    for (;;) {
-        Edit edit = apply_key(line, next_key());
-        if (edit.broken) {
-            view.finish(line);
-            console_cursor.column = 0;
-            take_break();
-        }
-        if (edit.refused) write_bytes("\a");
-        if (edit.finished) break;
-        view.draw(line, edit);
-    }
-    view.finish(line);
-    console_cursor.to_row_start();
+    std::string text = edit_typed_line(line, view);
     set_mode(quiet_mode);
-    return line.text;
+    return text;
 }
 
 bool read_byte(char& byte) {

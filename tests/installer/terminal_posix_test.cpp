@@ -68,6 +68,38 @@ TEST_F(InstallerTerminal_posix, OnAUtf8TerminalTheAnswerHoldsTheCharactersShown)
     }
 }
 
+TEST_F(InstallerTerminal_posix, OnAUtf8TerminalEnterOrTheBreakShowsACharacterCutShortBeforeActing) {
+    // The first byte of an é waits for the rest; Enter or Ctrl-C puts it in
+    // as it came, and it reaches the screen before the line is used or the
+    // break ends the installer.
+    for (const char* key : {"Enter", "C-c"}) {
+        SCOPED_TRACE(key);
+        harness::TempDir install_dir;
+        harness::TempDir control_dir;
+        PosixTerminal terminal(install_dir.path(), control_dir.path(), "", "C.UTF-8");
+        ASSERT_TRUE(terminal.wait_for_text("Ready to proceed? ")) << terminal.screen();
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: ")) << terminal.screen();
+        terminal.type("sig");
+        ASSERT_TRUE(terminal.wait_for_text("Enter the user directory name now: sig")) << terminal.screen();
+        terminal.type("\xc3");
+        terminal.keys({key});
+        const bool broken = std::string(key) == "C-c";
+        ASSERT_TRUE(terminal.wait_for_text(broken ? "Press any key to end." : "Enter directory now: ")) << terminal.screen();
+        std::string raw = terminal.raw_output();
+        std::size_t typed = raw.rfind("now: sig");
+        ASSERT_NE(typed, std::string::npos) << visible(raw);
+        std::size_t next = raw.find(broken ? "Break" : "Now, I need", typed);
+        ASSERT_NE(next, std::string::npos) << visible(raw);
+        EXPECT_NE(raw.substr(typed, next - typed).find('\xc3'), std::string::npos) << visible(raw.substr(typed));
+        if (!broken) terminal.keys({"C-c"});
+        ASSERT_TRUE(terminal.wait_for_text("Press any key to end.")) << terminal.screen();
+        terminal.keys({"Enter"});
+        ASSERT_TRUE(terminal.wait_until_finished()) << terminal.screen();
+        EXPECT_EQ(terminal.command_log(), broken ? log_of({}) : log_of({"mkdir sig\xc3"})) << visible(*terminal.command_log());
+    }
+}
+
 TEST_F(InstallerTerminal_posix, AKeyEndsTheWaitAndStaysUnread) {
     // After the installer, the pane reads one byte without waiting for Enter.
     harness::TempDir leftover_dir;
