@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tests/faults/stage_run.h"
+#include "tests/support/error_kinds.h"
 
 using faults::Files;
 using stage_files::numbered_lines;
@@ -41,14 +42,8 @@ const Directory directories[] = {
 
 const char* const programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
 
-struct Kind {
-    const char* name;
-    const char* notice_cause;
-};
-const Kind kinds[] = {{"not_found", "file not found"},
-                      {"access_denied", "access denied"},
-                      {"disk_full", "disk full"},
-                      {"device_fault", "device fault"}};
+using error_kinds::Kind;
+using error_kinds::kinds;
 
 struct Tally {
     long programs_and_directories = 0;
@@ -115,7 +110,7 @@ void fail_each_operation(const std::string& program, const Directory& directory,
                 faults::RunOutcome outcome = faults::run_in_copy(root.path(), "fault_" + program, directory.files,
                                                                  {settings, fixed_time});
                 ++runs;
-                std::vector<std::string> broken = faults::broken_promises(reference, outcome, kind.notice_cause, mode.once);
+                std::vector<std::string> broken = faults::broken_promises(reference, outcome, kind.cause, mode.once);
                 // The fault must have struck, unless N is past the last operation.
                 bool struck = false;
                 for (const faults::Operation& op : outcome.operations)

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "tests/faults/stage_run.h"
+#include "tests/support/error_kinds.h"
 
 namespace {
 
@@ -143,14 +144,8 @@ std::vector<std::string> broken_promises(const InstallerRun& reference, const In
     return broken;
 }
 
-struct Kind {
-    const char* name;
-    const char* cause;
-};
-const Kind kinds[] = {{"not_found", "file not found"},
-                      {"access_denied", "access denied"},
-                      {"disk_full", "disk full"},
-                      {"device_fault", "device fault"}};
+using error_kinds::Kind;
+using error_kinds::kinds;
 
 TEST(InstallerFaults, EveryFileOperationFailedInTurnKeepsThePromises) {
     harness::TempDir root;
