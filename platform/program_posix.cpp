@@ -1,8 +1,9 @@
-// Starting programs on POSIX hosts (program.h).
+// Starting programs on POSIX hosts (program.h); the directory of this
+// program's own file, which POSIX leaves to each system, is in
+// program_directory_<system>.cpp.
 #include "platform/program.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -97,14 +98,6 @@ ProgramStart batch_file_start(const std::string& interpreter_directory, const st
     start.arguments.push_back(batch_file);
     start.arguments.insert(start.arguments.end(), words.begin(), words.end());
     return start;
-}
-
-std::string program_directory() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return {};
-    std::string self(path, static_cast<std::size_t>(n));
-    return self.substr(0, self.rfind('/'));
 }
 
 char path_separator() { return '/'; }

@@ -30,10 +30,11 @@ TerminalCharset charset_named(const std::string& plain) {
 
 }  // namespace
 
-// The C library asks the locale for its character set. A static program
-// finds only the locales installed on the host; for another one the name
-// of the locale tells (the first of LC_ALL, LC_CTYPE, LANG that is set, as
-// in the C library): "de_DE.UTF-8@euro" is UTF-8.
+// The C library asks the locale for its character set. A program linked
+// statically (as the Linux build is) finds only the locales installed on the
+// host; for another one the name of the locale tells (the first of LC_ALL,
+// LC_CTYPE, LANG that is set, as in the C library): "de_DE.UTF-8@euro" is
+// UTF-8.
 TerminalCharset terminal_charset() {
     if (setlocale(LC_CTYPE, "")) {
         TerminalCharset charset = charset_named(plain_name(nl_langinfo(CODESET)));
