@@ -17,6 +17,10 @@ set(orv_folder_permissions OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${orv_folder_permissions})
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${orv_folder_permissions})
 
+# What is installed and packed goes without its symbol table, as
+# `cmake --install --strip` would do it; the build tree's programs, which the
+# tests run, keep theirs.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS orvinst orvnode ${ORV_STAGES} DESTINATION install)
 install(FILES samples/taglines.orv DESTINATION install)
 install(TARGETS orvcheck orvview DESTINATION tools)

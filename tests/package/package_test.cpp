@@ -210,6 +210,22 @@ TEST_P(Package, TextsAreTheSourcesOwn) {
     }
 }
 
+// Each program is packed stripped of its symbol table, so smaller than the
+// build tree's own, which the tests run and which keeps its symbols.
+TEST_P(Package, ProgramsArePackedWithoutTheirSymbols) {
+    const Archive& archive = GetParam();
+    const Unpacked& u = unpack(archive);
+    int programs = 0;
+    for (const auto& [name, bytes] : u.files) {
+        std::string built = archive.tree + "/bin/" + fs::path(name).filename().string();
+        if (!name.starts_with("install/") && !name.starts_with("tools/")) continue;
+        if (!fs::is_regular_file(built)) continue;
+        ++programs;
+        EXPECT_LT(bytes.size(), fs::file_size(built)) << name << " is packed with its symbols";
+    }
+    EXPECT_GT(programs, 0) << "no program of the tree's bin folder in the archive";
+}
+
 INSTANTIATE_TEST_SUITE_P(Archive, Package, testing::ValuesIn(archives()),
                          [](const testing::TestParamInfo<Archive>& info) { return info.param.name; });
 
