@@ -36,7 +36,7 @@ struct Archive {
     bool crlf_readme;                  // the README's line ends made CR LF
 };
 
-const std::vector<std::string> installed = {"orvinst", "orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
+const std::vector<std::string> installed = {"orvinst", "orvnode", "orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
 
 Archive linux_archive() {
     Archive a{"Linux", ORV_NATIVE_TREE, ".tar.gz", {}, {}, "README.md", false};
