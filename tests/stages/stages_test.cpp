@@ -403,6 +403,8 @@ TEST(SignatureNames, ReachTheCallersOwnFileOnly) {
         {"the plain signature", "orvpen5", "Ada Lovell", {}, "plain\r\n", "plain\r\n"},
         {"a capital user name, colour", "orvpen2", "ADA LOVELL", {}, "colour\r\n", "colour\r\n"},
         {"a capital user name, plain", "orvpen5", "ADA LOVELL", {}, "plain\r\n", "plain\r\n"},
+        {"a capital user name with both ends of the alphabet", "orvpen5", "LIZ ZANE", {{"sigs/Liz Zane", "liz\r\n"}},
+         "liz\r\n", "liz\r\n"},
         {"a name with the colour extension", "orvpen5", "Ada Lovell.ans", {}, "", ""},
         {"a name with the colour extension in capitals", "orvpen5", "ADA LOVELL.ANS", {}, "", ""},
         {"a tail dot", "orvpen5", "Ada Lovell.", {}, "", ""},

@@ -84,6 +84,7 @@ TEST(DosPath, CaseFoldsTheLettersAToZOnly) {
         {"Ada Lovell.ANS", "ada lovell.ans", true}, {"i.msg", "I.MSG", true}, {"", "", true},
         {"Ada", "Ada ", false}, {"\x94", "\x99", false},  {"@[`{", "@[`{", true},
         {"@", "`", false},      {"[", "{", false},        {"\xc3\xb6", "\xc3\x96", false},
+        {"AZ", "az", true},     {"za", "ZA", true},       {"LIZ", "Liz", true},  // both ends of the range
     };
     for (const Case& c : cases) EXPECT_EQ(platform::same_in_any_case(c.a, c.b), c.same) << c.a << " / " << c.b;
 }
