@@ -101,7 +101,9 @@ ProgramRun run_program(const ProgramStart& start) {
     if (!start.search_path.empty()) environment = environment_with_path(start.search_path);
 
     PROCESS_INFORMATION process{};
-    BOOL made = CreateProcessA(start.program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
+    // The program is found as the command line names it: ".exe" added when
+    // it has no extension, as the BBS starts its own editor lines.
+    BOOL made = CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED,
                                environment.empty() ? nullptr : environment.data(),
                                start.directory.empty() ? nullptr : start.directory.c_str(), &startup, &process);
     if (!made) {

@@ -55,7 +55,7 @@ TEST(EditorSettings, SpecifiersExpandAsTheBbsExpandsThem) {
     } cases[] = {
         {bbs::Host::linux, "%!x %n %g %#", "/srv/sbbs/exec/x /srv/sbbs/node2/ /srv/sbbs/node2/temp/ 2"},
         {bbs::Host::windows, "%!x %N %G", "Z:\\srv\\sbbs\\exec\\x Z:\\srv\\sbbs\\node2\\ Z:\\srv\\sbbs\\node2\\temp\\"},
-        {bbs::Host::linux, "%f %w %r %l", "/srv/sbbs/node2/temp/input.msg 80 24 500"},
+        {bbs::Host::linux, "%f %w %r %l", "/srv/sbbs/node2/temp/INPUT.MSG 80 24 500"},
         {bbs::Host::windows, "%F %y", "Z:\\srv\\sbbs\\node2\\temp\\INPUT.MSG C:\\windows\\system32\\cmd.exe"},
         {bbs::Host::linux, "%a %A %%1 %3", "\"Ada Lovell\" Ada Lovell %1 007"},
         // The old README line: %C is the connection, %1 to %9 the user
@@ -110,12 +110,17 @@ protected:
         if (!wine) copy_program(program_file("doscmd"), exec + "doscmd");
     }
 
-    bbs::Outcome message_of(int node, const std::string& user, const std::string& typed_text) {
+    bbs::Session session_of(int node, const std::string& user) {
         bbs::Session session;
         session.host = bbs::host_under_test();
         session.bbs_dir = dir / "sbbs";
         session.node = node;
         session.caller = {node + 10, user, 30, 'F'};
+        return session;
+    }
+
+    bbs::Outcome message_of(int node, const std::string& user, const std::string& typed_text) {
+        bbs::Session session = session_of(node, user);
         bbs::Outcome outcome = bbs::write_message(session, bbs::settings_for(session.host), typed_text);
         EXPECT_TRUE(outcome.saved) << "the BBS takes no message from node " << node << ": " << outcome.command
                                    << "\nstatus " << outcome.run.status << "\n" << outcome.run.out << outcome.run.err;
@@ -157,21 +162,16 @@ TEST_F(EditorCall, TwoNodesOneAfterTheOtherEachGetTheirOwn) {
                             "Bob on node 2: his own text and signature, nothing of Ada's");
 }
 
-TEST_F(EditorCall, ResultFileOfTheEditorReachesTheNodeDirectory) {
-    // As if the editor had written it in its current directory: the subject line.
-    harness::write_file(dir / "sbbs/exec/result.ed", "1\r\nA new subject\r\n");
-    message_of(1, "Ada Lovell", sample_path("message-ada.txt"));
-    EXPECT_FALSE(harness::exists(dir / "sbbs/exec/result.ed"));
-    ASSERT_TRUE(harness::exists(dir / "sbbs/node1/result.ed")) << "where the BBS reads the subject from";
-    EXPECT_EQ(read_file(dir / "sbbs/node1/result.ed"), "1\r\nA new subject\r\n");
+TEST_F(EditorCall, AbortedEditorPostsNothing) {
+    bbs::Session session = session_of(1, "Ada Lovell");
+    bbs::Outcome aborted = bbs::write_message(session, bbs::settings_for(session.host), "");
+    EXPECT_FALSE(aborted.saved) << "the BBS took a message the caller never saved:\n" << visible(aborted.message);
+    expect_no_message_left_behind(1);
 }
 
-TEST_F(EditorCall, AbortedEditorStillPostsSignaturesAndTagline) {
-    // Known limit: with no message from the editor the chain still hands back
-    // the signatures and a tagline, and the BBS takes that as the message.
-    bbs::Outcome aborted = message_of(1, "Ada Lovell", "");
-    expect_body_and_tagline(aborted.message, sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
-                            "aborted editor");
+TEST_F(EditorCall, TheInterpreterNeverTalksToTheCaller) {
+    bbs::Outcome ada = message_of(1, "Ada Lovell", sample_path("message-ada.txt"));
+    EXPECT_EQ(ada.run.out + ada.run.err, "") << "reached the caller's terminal";
 }
 
 }  // namespace

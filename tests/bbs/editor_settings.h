@@ -22,17 +22,12 @@ struct EditorSettings {
     bool lower_case_names;     ///< "Lowercase Filename": chain.txt, input.msg, editor.inf
 };
 
-/// Windows: cmd.exe (%Y) with echo off runs the wrapper, then moves the
-/// finished message from the node directory to where the BBS reads it.
-inline const EditorSettings windows_settings = {
-    "%Y /q /c %!orvwrap.bat %n %f %w %r %l %# result.ed - %# & move /y %ninput.msg %f",
-    true, false, false};
-
-/// Linux: the drop file made CR LF text, doscmd runs the wrapper, the
-/// finished message moved to where the BBS reads it; the shell starts in the
-/// node directory.
-inline const EditorSettings linux_settings = {
-    "sed -i 's/$/\\r/' chain.txt;%!doscmd %!orvwrap.bat %n %f %w %r %l %# result.ed - %#;mv input.msg %f",
-    true, true, true};
+/// Both hosts: the node runner in the exec directory runs the editor on the
+/// BBS's message file, then the chain in the node's own stage directory, and
+/// leaves the finished message in the message file. The sysop's editor is
+/// SYNCEDIT in the exec directory, given the message file. Windows names the
+/// programs with their .exe, as CreateProcess is given them.
+inline const EditorSettings windows_settings = {"%!orvnode.exe %# %f %!SYNCEDIT.EXE %f", true, false, false};
+inline const EditorSettings linux_settings = {"%!orvnode %# %f %!SYNCEDIT %f", true, false, false};
 
 }  // namespace bbs
