@@ -41,28 +41,54 @@ FileState state_of(const fs::path& file) {
     return state;
 }
 
-bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::uintmax_t& text_bytes, std::string& why_not) {
+bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::string& why_not) {
     File in = open_file(from, "rb");
     if (!in) return why_not = why(from, "cannot be read"), false;
     File out = open_file(to, "wb");
     if (!out) return why_not = why(to, "cannot be made"), false;
-    text_bytes = 0;
-    bool text_ended = false;
     char previous = 0;
     char block[65536];
     std::size_t got;
     while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) {
         for (std::size_t i = 0; i < got; ++i) {
-            char c = block[i];
-            if (c == '\n' && previous != '\r') std::fputc('\r', out.get());
-            std::fputc(c, out.get());
-            previous = c;
-            if (c == '\x1a') text_ended = true;
-            if (!text_ended && c != '\0') ++text_bytes;
+            if (block[i] == '\n' && previous != '\r') std::fputc('\r', out.get());
+            std::fputc(block[i], out.get());
+            previous = block[i];
         }
     }
     if (std::ferror(in.get())) return why_not = why(from, "cannot be read"), false;
     return close_written(out, to, why_not);
+}
+
+bool copied_text_of(const fs::path& file, std::string& text, std::string& why_not) {
+    File in = open_file(file, "rb");
+    if (!in) return why_not = why(file, "cannot be read"), false;
+    text.clear();
+    bool in_line = false, after_cr = false;
+    int c;
+    while ((c = std::fgetc(in.get())) != EOF && c != '\x1a') {
+        if (c == '\n' && after_cr) {
+            after_cr = false;
+            continue;
+        }
+        after_cr = c == '\r';
+        if (c == '\r') {
+            text += "\r\n";
+            in_line = false;
+        } else {
+            if (c != '\0') text += static_cast<char>(c);
+            in_line = true;
+        }
+    }
+    if (in_line) text += "\r\n";
+    return true;
+}
+
+bool begins_with(const fs::path& file, const std::string& text) {
+    File in = open_file(file, "rb");
+    if (!in) return false;
+    std::string head(text.size(), '\0');
+    return std::fread(head.data(), 1, head.size(), in.get()) == head.size() && head == text;
 }
 
 fs::path entry_in_any_case(const fs::path& dir, const std::string& name) {

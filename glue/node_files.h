@@ -21,9 +21,16 @@ FileState state_of(const fs::path& file);
 
 /// Copies `from` to `to` (made anew), a bare LF becoming CR LF, so that the
 /// stages, which end a line only at CR or CR LF, see the lines a Unix
-/// program wrote. Tells how many bytes of text the chain must carry on:
-/// the bytes up to the first Ctrl-Z, NUL bytes left out. False on failure.
-bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::uintmax_t& text_bytes, std::string& why_not);
+/// program wrote. False on failure.
+bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::string& why_not);
+
+/// The text that the message copy stage appends for the message in `file`
+/// (CR LF text): each line up to the first Ctrl-Z, NUL bytes dropped,
+/// followed by CR LF. A finished message must begin with it.
+bool copied_text_of(const fs::path& file, std::string& text, std::string& why_not);
+
+/// True when the file's bytes begin with `text`.
+bool begins_with(const fs::path& file, const std::string& text);
 
 /// The entry of `dir` named `name` in any letter case, the exact spelling
 /// first; empty when there is none or only several that differ in case.

@@ -127,9 +127,10 @@ int main(int argc, char** argv) {
 
     const fs::path drop = entry_in_any_case(drop_folder, std::string(chain::drop_file));
     if (drop.empty()) chain_failed("no drop file " + std::string(chain::drop_file) + " in " + drop_folder.string());
-    std::uintmax_t drop_bytes, text_bytes;
-    if (!copy_with_dos_line_ends(drop, node_folder / chain::drop_file, drop_bytes, why_not)) chain_failed(why_not);
-    if (!copy_with_dos_line_ends(message, stage / chain::message_file, text_bytes, why_not)) chain_failed(why_not);
+    if (!copy_with_dos_line_ends(drop, node_folder / chain::drop_file, why_not)) chain_failed(why_not);
+    if (!copy_with_dos_line_ends(message, stage / chain::message_file, why_not)) chain_failed(why_not);
+    std::string callers_text;
+    if (!copied_text_of(stage / chain::message_file, callers_text, why_not)) chain_failed(why_not);
 
     // The wrapper, as the DOS-era BBS ran it: %1 the node directory with its
     // separator, %9 the node. The editor ran already; the interpreter finds
@@ -145,12 +146,13 @@ int main(int argc, char** argv) {
     platform::ProgramRun run = platform::run_program(wrapper);
     if (!run.started) chain_failed("the interpreter cannot be started: " + run.why_not);
 
-    // The finished message must carry at least the caller's whole text, and
-    // no stage may have lost a block on its way out.
+    // The finished message must begin with the caller's whole text as the
+    // message copy stage writes it, and no stage may have lost a block on
+    // its way out.
     const fs::path finished = node_folder / chain::message_file;
     const FileState result = state_of(finished);
     if (!result.exists) chain_failed("the wrapper handed back no " + std::string(chain::message_file) + "; see chain.log");
-    if (result.size < text_bytes) chain_failed("the finished message is shorter than the caller's text; see chain.log");
+    if (!begins_with(finished, callers_text)) chain_failed("the finished message does not begin with the caller's text; see chain.log");
     if (holds_text(node_home / "chain.log", "Error writing")) chain_failed("a stage could not write; see chain.log");
     if (!replace_with(message, finished, why_not)) chain_failed(why_not);
     end_run("the chain ran; the finished message is posted");

@@ -1,0 +1,249 @@
+// The node runner on an installed sample BBS: the editor first, the chain in
+// the node's own stage directory only when the caller saved, the finished
+// message in place of the message file, the caller's text kept whenever the
+// chain cannot run, and no two nodes ever meeting.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/harness.h"
+#include "tests/support/sample_bbs.h"
+
+using harness::exists;
+using harness::read_file;
+using harness::TempDir;
+using harness::visible;
+using harness::write_file;
+using sample_bbs::expect_body_and_tagline;
+using sample_bbs::sample;
+using sample_bbs::sample_path;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string ada_body = "message-ada.txt";
+
+// A path as the program under test names it: Wine's drive Z: is the root.
+std::string program_path(const std::string& path) {
+    if (!harness::testing_win32_build()) return path;
+    std::string dos = "Z:" + path;
+    for (char& c : dos) c = c == '/' ? '\\' : c;
+    return dos;
+}
+
+std::string exe(const std::string& name) { return harness::testing_win32_build() ? name + ".exe" : name; }
+
+class NodeRunner : public testing::Test {
+protected:
+    void SetUp() override {
+        harness::RunResult installed = sample_bbs::run({"install", dir.path()});
+        ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+        // The caller's editor, the stand-in, in the exec directory; natively
+        // the interpreter beside orvnode, as the Linux package installs it.
+        copy_program(harness::program_command("SYNCEDIT").back(), exec + exe("SYNCEDIT"));
+        if (!harness::testing_win32_build()) copy_program(harness::program_command("doscmd").back(), exec + "doscmd");
+    }
+
+    static void copy_program(const std::string& from, const std::string& to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+        fs::permissions(to, fs::perms::owner_all, fs::perm_options::add);
+    }
+
+    // The BBS's side of one message: the node folder with the drop file,
+    // where the BBS starts the editor entry.
+    std::string node_folder(int node, const std::string& user, const std::string& line_end = "\r\n") {
+        std::string folder = dir / ("bbs/node" + std::to_string(node));
+        fs::create_directories(folder);
+        if (!user.empty()) write_file(folder + "/CHAIN.TXT", "7" + line_end + user + line_end + user + line_end);
+        return folder;
+    }
+
+    // orvnode NODE MESSAGE-FILE [the stand-in editor MESSAGE-FILE], in `folder`;
+    // `typed` names what the caller types, empty when they abort.
+    harness::RunResult post(int node, const std::string& folder, const std::string& typed, bool with_editor = true) {
+        std::string message = program_path(folder + "/INPUT.MSG");
+        std::vector<std::string> argv = harness::program_command("orvnode");
+        argv.back() = program_path(exec + exe("orvnode"));
+        if (harness::testing_win32_build()) argv.back() = program_path(exec + "orvnode.exe");
+        argv.insert(argv.end(), {std::to_string(node), message});
+        if (with_editor) argv.insert(argv.end(), {program_path(exec + exe("SYNCEDIT")), message});
+        harness::RunOptions options;
+        options.dir = folder;
+        if (harness::testing_win32_build()) options.environment = harness::wine_environment();
+        options.environment.push_back(typed.empty() ? "SYNCEDIT_TEXT" : "SYNCEDIT_TEXT=" + program_path(typed));
+        return harness::run(argv, options);
+    }
+
+    std::string last_log_line(int node) {
+        std::string log = read_file(exec + "nodes/" + std::to_string(node) + "/orvnode.log");
+        std::size_t end = log.rfind("\r\n");
+        std::size_t start = log.rfind('\n', end == std::string::npos || end == 0 ? 0 : end - 1);
+        return log.substr(start == std::string::npos ? 0 : start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+    }
+
+    TempDir dir;
+    std::string exec = dir / "sbbs/exec/";
+};
+
+std::string ada_finished_body() { return sample(ada_body) + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"); }
+
+TEST_F(NodeRunner, CallersGetTheirTextSignaturesAndOneTagline) {
+    struct Case {
+        const char* title;
+        std::string user, typed, expected_body;
+    } cases[] = {
+        {"both signatures, the name in the BBS's capitals", "ADA LOVELL", sample_path(ada_body), ada_finished_body()},
+        {"the name as the caller spelt it", "Ada Lovell", sample_path(ada_body), ada_finished_body()},
+        {"a caller with no signature files", "CAROL NOBODY", sample_path("message-bob.txt"), sample("message-bob.txt")},
+    };
+    for (const Case& c : cases) {
+        std::string folder = node_folder(1, c.user);
+        harness::RunResult run = post(1, folder, c.typed);
+        EXPECT_EQ(run.status, 0) << c.title;
+        EXPECT_EQ(run.out + run.err, "") << c.title << ": reached the caller's terminal";
+        expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), c.expected_body, c.title);
+        EXPECT_EQ(last_log_line(1).substr(20), "node 1: the chain ran; the finished message is posted") << c.title;
+    }
+}
+
+TEST_F(NodeRunner, AUnixDropFileAndMessageBecomeDosText) {
+    // WWIV's chain.txt: bare LF line ends but for one line that ends CR LF;
+    // an editor on Linux writes bare LF.
+    std::string folder = node_folder(1, "");
+    write_file(folder + "/chain.txt", "7\nADA LOVELL\nADA LOVELL\r\n\n");
+    write_file(dir / "typed.txt", "Hi all,\n\nAda\n");
+    post(1, folder, dir / "typed.txt");
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"),
+                            "Hi all,\r\n\r\nAda\r\n" + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"), "LF text");
+    EXPECT_EQ(read_file(exec + "nodes/1/node1/chain.txt").substr(0, 27), "7\r\nADA LOVELL\r\nADA LOVELL\r\n")
+        << "the CR LF line keeps one CR";
+}
+
+TEST_F(NodeRunner, NothingIsPostedWhenTheCallerDoesNotSave) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    // No message file before or after: the BBS finds none and takes nothing.
+    post(1, folder, "");
+    EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
+    EXPECT_EQ(last_log_line(1).substr(20), "node 1: no message saved; nothing is posted");
+    // A message file the BBS left there stays as it was, time of change and all.
+    write_file(folder + "/INPUT.MSG", "quoted text\r\n");
+    auto before = fs::last_write_time(folder + "/INPUT.MSG");
+    post(1, folder, "");
+    EXPECT_EQ(read_file(folder + "/INPUT.MSG"), "quoted text\r\n");
+    EXPECT_EQ(fs::last_write_time(folder + "/INPUT.MSG"), before);
+    EXPECT_FALSE(exists(exec + "nodes/1/exec/i.msg")) << "no chain ran";
+}
+
+TEST_F(NodeRunner, WithoutAnEditorTheMessageFileIsTheCallersText) {
+    std::string folder = node_folder(2, "ADA LOVELL");
+    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+    post(2, folder, "", false);
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "no editor");
+}
+
+TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
+    struct Case {
+        const char* title;
+        std::string user;               // empty: the BBS wrote no drop file
+        const char* removed_from_exec;  // a file the sysop lost, or nullptr
+        const char* log;                // how the log line starts after "node 1: "
+    } cases[] = {
+        {"no drop file", "", nullptr, "the chain failed (no drop file chain.txt in "},
+        {"the message copy stage missing", "ADA LOVELL", "orvcopy",
+         "the chain failed (the finished message does not begin with the caller's text; see chain.log)"},
+        {"no configuration file", "ADA LOVELL", "orvand.cfg", "the chain failed (orvand.cfg is missing in "},
+    };
+    for (const Case& c : cases) {
+        std::string folder = node_folder(1, c.user);
+        if (c.removed_from_exec) {
+            std::string name = c.removed_from_exec;
+            if (name != "orvand.cfg") name = exe(name);
+            fs::rename(exec + name, dir / "put-aside");
+        }
+        post(1, folder, sample_path(ada_body));
+        EXPECT_EQ(read_file(folder + "/INPUT.MSG"), sample(ada_body)) << c.title << ": the caller's text as written";
+        std::string line = last_log_line(1).substr(20);
+        EXPECT_EQ(line.substr(0, 8 + std::string(c.log).size()), std::string("node 1: ") + c.log) << c.title;
+        EXPECT_NE(line.find("the caller's text is posted as written"), std::string::npos) << line;
+        if (c.removed_from_exec) {
+            std::string name = c.removed_from_exec;
+            if (name != "orvand.cfg") name = exe(name);
+            fs::rename(dir / "put-aside", exec + name);
+        }
+        fs::remove(folder + "/CHAIN.TXT");
+        fs::remove(folder + "/INPUT.MSG");
+    }
+}
+
+TEST_F(NodeRunner, ARelativeSignatureDirectoryIsTakenFromTheExecDirectory) {
+    // orvand.cfg line 1 "sigs": the stages in the exec directory read exec/sigs.
+    fs::create_directories(exec + "sigs");
+    fs::copy_file(sample_path("sigs/Ada Lovell"), exec + "sigs/Ada Lovell");
+    std::string config = read_file(exec + "orvand.cfg");
+    write_file(exec + "orvand.cfg", "sigs" + config.substr(config.find("\r\n")));
+    std::string folder = node_folder(1, "ADA LOVELL");
+    post(1, folder, sample_path(ada_body));
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), sample(ada_body) + sample("sigs/Ada Lovell"), "relative");
+}
+
+TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{}, {"1"}, {"x1", "m"}, {"0", "m"}, {"123456", "m"}}) {
+        std::vector<std::string> argv = harness::program_command("orvnode");
+        argv.back() = program_path(exec + exe("orvnode"));
+        argv.insert(argv.end(), args.begin(), args.end());
+        harness::RunOptions options;
+        options.dir = dir.path();
+        if (harness::testing_win32_build()) options.environment = harness::wine_environment();
+        harness::RunResult run = harness::run(argv, options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_NE(run.err.find("usage: orvnode NODE MESSAGE-FILE"), std::string::npos) << run.err;
+    }
+    EXPECT_NE(read_file(exec + "nodes/orvnode.log").find("bad arguments; usage: orvnode"), std::string::npos);
+    EXPECT_FALSE(exists(exec + "nodes/0"));
+}
+
+TEST_F(NodeRunner, TwoNodesSavingAtOnceNeverMix) {
+    // A large plain signature for Ada makes her chain long, so that Bob's
+    // runs inside it at every offset tried.
+    write_file(dir / "sigs/Ada Lovell", std::string(4 << 20, 'a').append("\r\n"));
+    std::string ada_folder = node_folder(1, "ADA LOVELL"), bob_folder = node_folder(2, "BOB MARTEN");
+    for (int offset_ms : {0, 5, 20, 60}) {
+        fs::remove(ada_folder + "/INPUT.MSG");
+        fs::remove(bob_folder + "/INPUT.MSG");
+        auto ada = std::async(std::launch::async, [&] { return post(1, ada_folder, sample_path(ada_body)); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(offset_ms));
+        auto bob = std::async(std::launch::async, [&] { return post(2, bob_folder, sample_path("message-bob.txt")); });
+        ada.get();
+        bob.get();
+        std::string ada_message = read_file(ada_folder + "/INPUT.MSG"), bob_message = read_file(bob_folder + "/INPUT.MSG");
+        std::string title = "offset " + std::to_string(offset_ms) + " ms";
+        expect_body_and_tagline(bob_message, sample("message-bob.txt") + sample("sigs/Bob Marten"), "Bob, " + title);
+        EXPECT_EQ(ada_message.substr(0, ada_finished_body().size() - sample("sigs/Ada Lovell").size()),
+                  sample(ada_body) + sample("sigs/Ada Lovell.ans")) << "Ada, " + title;
+        EXPECT_EQ(ada_message.find("Bob"), std::string::npos) << "Ada got Bob's text, " + title;
+    }
+}
+
+TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
+    // What a chain killed between orvcopy and the hand-back leaves in the
+    // node's folders: Eve's work file and message, and her finished message.
+    std::string folder = node_folder(1, "ADA LOVELL");
+    post(1, folder, sample_path(ada_body));
+    for (const char* left : {"exec/i.msg", "exec/input.msg", "exec/result.ed", "node1/input.msg", "node1/chain.txt"}) {
+        write_file(exec + "nodes/1/" + left, "Eve's private text\r\n");
+    }
+    std::string next = node_folder(1, "BOB MARTEN");
+    harness::RunResult bob = post(1, next, sample_path("message-bob.txt"));
+    EXPECT_EQ(bob.status, 0);
+    std::string message = read_file(next + "/INPUT.MSG");
+    expect_body_and_tagline(message, sample("message-bob.txt") + sample("sigs/Bob Marten"), "the next caller");
+    EXPECT_EQ(message.find("Eve"), std::string::npos) << visible(message);
+}
+
+}  // namespace
