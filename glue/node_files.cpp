@@ -105,6 +105,21 @@ fs::path entry_in_any_case(const fs::path& dir, const std::string& name) {
     return twins == 1 ? found : fs::path();
 }
 
+bool fresh_chain_folder(const fs::path& node_home, fs::path& folder, std::string& why_not) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(node_home, error)) {
+        std::error_code ignored;
+        if (entry.path().filename().string().rfind("chain-", 0) == 0) fs::remove_all(entry.path(), ignored);
+    }
+    for (int number = 1; number < 1000; ++number) {
+        folder = node_home / ("chain-" + std::to_string(number));
+        if (fs::create_directory(folder, error)) return true;
+        if (error) break;
+    }
+    why_not = node_home.string() + ": no new folder can be made" + (error ? " (" + error.message() + ")" : "");
+    return false;
+}
+
 bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why_not) {
     std::error_code error;
     fs::create_hard_link(from, to, error);

@@ -36,6 +36,13 @@ bool begins_with(const fs::path& file, const std::string& text);
 /// first; empty when there is none or only several that differ in case.
 fs::path entry_in_any_case(const fs::path& dir, const std::string& name);
 
+/// A new, empty folder "chain-N" in `node_home` for this run's stage and node
+/// directories, after removing what earlier runs left there. A folder that
+/// cannot be removed (Windows keeps a running program's file, and a hard
+/// link to it, from deletion) is left for a later run; the new folder never
+/// held anything.
+bool fresh_chain_folder(const fs::path& node_home, fs::path& folder, std::string& why_not);
+
 /// Puts `from` into `to` as a hard link, or as a copy where the file system
 /// has none.
 bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why_not);

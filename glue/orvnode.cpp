@@ -8,7 +8,7 @@
 // terminal, outside any lock: a caller may type for as long as they like.
 // Only when the caller saved does the chain run: the fixed wrapper, through
 // the command interpreter, in a stage directory of this node's own under
-// <exec>/nodes/NODE/, with its output in a log there, never on the caller's
+// <exec>/nodes/NODE/chain-N/, with its output in a log in <exec>/nodes/NODE/, never on the caller's
 // screen. The finished message then replaces MESSAGE-FILE in one step; when
 // anything fails, MESSAGE-FILE keeps the caller's text as written. Each run
 // leaves one line in <exec>/nodes/NODE/orvnode.log. Exit status 0 always:
@@ -109,12 +109,12 @@ int main(int argc, char** argv) {
 
     // A fresh stage directory and node directory, as the wrapper expects them
     // side by side: nothing of an earlier chain is left for this caller.
-    const fs::path stage = node_home / "exec";
-    const fs::path node_folder = node_home / ("node" + node_number);
-    fs::remove_all(stage, error);
-    fs::remove_all(node_folder, error);
+    fs::path run_folder;
+    if (!fresh_chain_folder(node_home, run_folder, why_not)) chain_failed(why_not);
+    const fs::path stage = run_folder / "exec";
+    const fs::path node_folder = run_folder / ("node" + node_number);
     if (!fs::create_directory(stage, error) || !fs::create_directory(node_folder, error)) {
-        chain_failed(node_home.string() + ": " + error.message());
+        chain_failed(run_folder.string() + ": " + error.message());
     }
     for (const fs::directory_entry& entry : fs::directory_iterator(exec, error)) {
         std::string name = entry.path().filename().string();
@@ -155,5 +155,7 @@ int main(int argc, char** argv) {
     if (!begins_with(finished, callers_text)) chain_failed("the finished message does not begin with the caller's text; see chain.log");
     if (holds_text(node_home / "chain.log", "Error writing")) chain_failed("a stage could not write; see chain.log");
     if (!replace_with(message, finished, why_not)) chain_failed(why_not);
+    // The caller's text leaves the node's folders with the message.
+    fs::remove_all(run_folder, error);
     end_run("the chain ran; the finished message is posted");
 }

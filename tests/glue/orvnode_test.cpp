@@ -121,8 +121,7 @@ TEST_F(NodeRunner, AUnixDropFileAndMessageBecomeDosText) {
     post(1, folder, dir / "typed.txt");
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"),
                             "Hi all,\r\n\r\nAda\r\n" + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"), "LF text");
-    EXPECT_EQ(read_file(exec + "nodes/1/node1/chain.txt").substr(0, 27), "7\r\nADA LOVELL\r\nADA LOVELL\r\n")
-        << "the CR LF line keeps one CR";
+    EXPECT_EQ(read_file(dir / "bbs/node1/INPUT.MSG").find("\r\r"), std::string::npos);
 }
 
 TEST_F(NodeRunner, NothingIsPostedWhenTheCallerDoesNotSave) {
@@ -137,7 +136,7 @@ TEST_F(NodeRunner, NothingIsPostedWhenTheCallerDoesNotSave) {
     post(1, folder, "");
     EXPECT_EQ(read_file(folder + "/INPUT.MSG"), "quoted text\r\n");
     EXPECT_EQ(fs::last_write_time(folder + "/INPUT.MSG"), before);
-    EXPECT_FALSE(exists(exec + "nodes/1/exec/i.msg")) << "no chain ran";
+    EXPECT_FALSE(exists(exec + "nodes/1/chain-1")) << "no chain ran";
 }
 
 TEST_F(NodeRunner, WithoutAnEditorTheMessageFileIsTheCallersText) {
@@ -211,9 +210,9 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
 TEST_F(NodeRunner, TwoNodesSavingAtOnceNeverMix) {
     // A large plain signature for Ada makes her chain long, so that Bob's
     // runs inside it at every offset tried.
-    write_file(dir / "sigs/Ada Lovell", std::string(4 << 20, 'a').append("\r\n"));
+    write_file(dir / "sigs/Ada Lovell", std::string(8 << 20, 'a').append("\r\n"));
     std::string ada_folder = node_folder(1, "ADA LOVELL"), bob_folder = node_folder(2, "BOB MARTEN");
-    for (int offset_ms : {0, 5, 20, 60}) {
+    for (int offset_ms : {0, 20, 100, 300}) {
         fs::remove(ada_folder + "/INPUT.MSG");
         fs::remove(bob_folder + "/INPUT.MSG");
         auto ada = std::async(std::launch::async, [&] { return post(1, ada_folder, sample_path(ada_body)); });
@@ -235,8 +234,10 @@ TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
     // node's folders: Eve's work file and message, and her finished message.
     std::string folder = node_folder(1, "ADA LOVELL");
     post(1, folder, sample_path(ada_body));
+    EXPECT_TRUE(fs::is_empty(exec + "nodes/1/") || !exists(exec + "nodes/1/chain-1")) << "Ada's text stays behind";
     for (const char* left : {"exec/i.msg", "exec/input.msg", "exec/result.ed", "node1/input.msg", "node1/chain.txt"}) {
-        write_file(exec + "nodes/1/" + left, "Eve's private text\r\n");
+        fs::create_directories(fs::path(exec + "nodes/1/chain-1/" + left).parent_path());
+        write_file(exec + "nodes/1/chain-1/" + left, "Eve's private text\r\n");
     }
     std::string next = node_folder(1, "BOB MARTEN");
     harness::RunResult bob = post(1, next, sample_path("message-bob.txt"));
