@@ -15,6 +15,14 @@ std::optional<std::string> answer_in(std::string_view typed) {
     return std::string(rest.substr(0, rest.find_last_not_of(' ') + 1));
 }
 
+bool is_misread_in_commands(std::string_view answer, std::string_view special) {
+    for (char c : answer) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f || special.find(c) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 bool means_no(std::string_view answer) {
     std::string capitals(answer);
     for (char& c : capitals)

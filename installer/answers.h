@@ -18,3 +18,7 @@ std::optional<std::string> answer_in(std::string_view typed);
 
 /// True when the answer, with a to z made capitals, is exactly "N" or "NO".
 bool means_no(std::string_view answer);
+
+/// True when `answer` holds a control byte (0x00 to 0x1F, 0x7F) or one of
+/// `special`: the command interpreter would read it as more than text.
+bool is_misread_in_commands(std::string_view answer, std::string_view special);

@@ -55,6 +55,16 @@ std::string ask(std::string_view prompt) {
     }
 }
 
+std::string ask_for_directory(std::string_view prompt) {
+    for (;;) {
+        std::string answer = ask(prompt);
+        if (!is_misread_in_commands(answer, platform::special_in_commands)) return answer;
+        std::string held;
+        for (char c : platform::special_in_commands) (held += c) += ' ';
+        platform::print_line("A directory name must not hold " + held + "or a control character.");
+    }
+}
+
 void run_command(const std::string& command) {
     if (command.size() > platform::longest_command) {
         // A fixed buffer rather than a string: the error ending must not need memory.

@@ -14,6 +14,12 @@ void start_installer();
 /// that is refused gets "Redo from start" and the same prompt again.
 std::string ask(std::string_view prompt);
 
+/// Asks as `ask` does for a directory, which goes into commands and into
+/// install.bat: an answer that the command interpreter would misread is
+/// refused with a line that names what a directory must not hold, and the
+/// same prompt comes again. (Every other answer is taken as it was typed.)
+std::string ask_for_directory(std::string_view prompt);
+
 /// Has the command interpreter run `command` and waits for it; its outcome
 /// is not examined. A command longer than the interpreter takes, or an
 /// interpreter that cannot be started, ends the installer with an error.

@@ -1,7 +1,9 @@
 // orvinst: the installer. Run once in the installation directory, it asks
 // for the signature directory, the BBS directory and whether SyncEdit is
 // registered; it has the signature directory made and writes orvand.cfg,
-// install.bat and orvwrap.bat. Every answer is used as it was typed.
+// install.bat and orvwrap.bat. Every answer is used as it was typed, but for
+// a directory that the command interpreter would misread, which is refused
+// and asked for again (frame.h).
 #include <string>
 
 #include "common/configuration.h"
@@ -35,7 +37,7 @@ int main() {
     print_line("Remember! When you enter the directory name, do not make it end in an '\\'!");
     print_line(" An example of the proper syntax is:  C:\\USERSIGS");
     print_line("");
-    std::string signature_directory = ask("Enter the user directory name now: ");
+    std::string signature_directory = ask_for_directory("Enter the user directory name now: ");
     run_command("mkdir " + signature_directory);
 
     // Screen 2: the BBS directory.
@@ -44,7 +46,7 @@ int main() {
     print_line("directory...nothing more. Also keep in mind not to use the '\\'!");
     print_line("Here is an example of what you should enter:  C:\\SBBS");
     print_line("");
-    std::string bbs_directory = ask("Enter directory now: ");
+    std::string bbs_directory = ask_for_directory("Enter directory now: ");
     run_command("del " + bbs_directory + "\\exec\\orvwrap.bat");
 
     // Screen 3: the editor.

@@ -5,11 +5,18 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 /// The longest command that the interpreter takes after "/C ".
 constexpr std::size_t longest_command = 124;
+
+/// The characters that the interpreter reads as more than text in a command
+/// or a batch line, besides the control bytes (0x00 to 0x1F, 0x7F), which
+/// every interpreter misreads: "&|<>^%" for cmd.exe on Win32, "%" for
+/// doscmd on POSIX hosts.
+extern const std::string_view special_in_commands;
 
 /// How a command run went, as far as the caller may know: whether the
 /// interpreter could be started. The command's own outcome is never told.

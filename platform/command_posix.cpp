@@ -16,6 +16,10 @@ extern char** environ;
 
 namespace platform {
 
+// doscmd substitutes %0 to %9, %% and %NAME% in a batch line; it splits a
+// line at nothing else.
+const std::string_view special_in_commands = "%";
+
 namespace {
 
 // The stand-in interpreter in the directory of this program.

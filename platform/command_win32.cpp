@@ -8,6 +8,10 @@
 
 namespace platform {
 
+// cmd.exe joins commands with & and |, redirects with < and >, escapes with
+// ^ and expands %NAME% on a command line and in a batch line.
+const std::string_view special_in_commands = "&|<>^%";
+
 namespace {
 
 std::string last_error_text() {

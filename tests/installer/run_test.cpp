@@ -101,6 +101,67 @@ TEST_F(InstallerRun, TheEndOfTheInputBeforeAnAnswerEndsLikeTheBreakKey) {
     }
 }
 
+// A directory answer with a character that the host's interpreter reads as
+// more than text would give commands and an install script that do not do
+// what they say: cmd.exe splits "del BBS&Tools\exec\orvwrap.bat" at the
+// "&", and still shows "Installation is complete!"; a CR from a script
+// makes mkdir create "secret\rjunk" while the stages read "secret". Such an
+// answer is refused with a line that says why, and the question comes again.
+// doscmd, the native interpreter, reads only "%" (in install.bat) and the
+// control bytes so.
+TEST_F(InstallerRun, RefusesADirectoryThatTheInterpreterWouldMisread) {
+    struct DirectoryCase {
+        const char* name;
+        std::string typed;
+        bool signatures;           // typed for the signature directory, else for the BBS directory
+        bool refused_natively;
+        bool refused_on_win32;
+    };
+    const std::vector<DirectoryCase> cases = {
+        {"ampersand", "BBS&Tools", false, false, true},
+        {"pipe", "sigs|x", true, false, true},
+        {"redirections", "a<b>c", false, false, true},
+        {"caret", "sigs^2", true, false, true},
+        {"percent", "bbs%PATH%", false, true, true},
+        {"carriage return", "secret\rjunk", true, true, true},
+        {"tab", "a\tb", false, true, true},
+        {"escape", "sigs\x1b[2J", true, true, true},
+        {"blanks, dots, quotes and brackets", "My BBS.1 (old) [x] !$#@=+;", false, false, false},
+    };
+    const std::string refusal = harness::testing_win32_build()
+                                    ? "A directory name must not hold & | < > ^ % or a control character."
+                                    : "A directory name must not hold % or a control character.";
+    const std::string nl = line_end();
+    for (const DirectoryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        start_afresh();
+        const bool refused = harness::testing_win32_build() ? c.refused_on_win32 : c.refused_natively;
+        const std::string prompt = c.signatures ? "Enter the user directory name now: " : "Enter directory now: ";
+        std::vector<std::string> answers = {"y", c.signatures ? c.typed : "sigs"};
+        if (!c.signatures) answers.push_back(c.typed);
+        if (refused) answers.push_back(c.signatures ? "sigs" : "bbs");
+        if (c.signatures) answers.push_back("bbs");
+        answers.push_back("y");
+        harness::RunResult result = run_installer(lines(answers));
+        EXPECT_EQ(result.status, 0);
+        std::string asked = prompt + c.typed + nl;
+        std::string asked_again = asked + refusal + nl + prompt + (c.signatures ? "sigs" : "bbs") + nl;
+        if (refused) {
+            EXPECT_NE(result.out.find(asked_again), std::string::npos) << visible(result.out);
+            EXPECT_EQ(visible(read_file(at("orvand.cfg"))), visible(expected_configuration("sigs", "bbs")));
+            EXPECT_EQ(visible(read_file(at("install.bat"))), visible(expected_install_block("bbs", false)));
+            if (logs_commands()) {
+                EXPECT_EQ(commands(), expected_commands("sigs", "bbs"));
+            }
+        } else {
+            EXPECT_NE(result.out.find(asked), std::string::npos) << visible(result.out);
+            EXPECT_EQ(result.out.find(refusal), std::string::npos) << visible(result.out);
+            std::string signatures = c.signatures ? c.typed : "sigs", bbs = c.signatures ? "bbs" : c.typed;
+            EXPECT_EQ(visible(read_file(at("orvand.cfg"))), visible(expected_configuration(signatures, bbs)));
+        }
+    }
+}
+
 TEST_F(InstallerRun, ACommandOfMoreThan124CharactersEndsWithAnError) {
     struct LongCase {
         std::string signatures;
