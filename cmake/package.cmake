@@ -33,7 +33,7 @@ else()
   install(TARGETS doscmd DESTINATION install)
   install(FILES README.md DESTINATION .)
   # The pages carry the release's version.
-  foreach(page orvinst.1 orvcheck.1 orvview.1 doscmd.1)
+  foreach(page orvinst.1 orvnode.1 orvcheck.1 orvview.1 doscmd.1)
     configure_file(man/${page} man/${page} @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION share/man/man1)
   endforeach()

@@ -46,7 +46,7 @@ Archive linux_archive() {
     a.programs.insert("tools/orvview");
     a.files = a.programs;
     a.files.insert({"install/taglines.orv", "README.md", "share/man/man1/orvinst.1", "share/man/man1/orvcheck.1",
-                    "share/man/man1/orvview.1", "share/man/man1/doscmd.1"});
+                    "share/man/man1/orvview.1", "share/man/man1/doscmd.1", "share/man/man1/orvnode.1"});
     return a;
 }
 
@@ -267,7 +267,7 @@ TEST_P(ManPage, FormatsCleanlyAndNamesEveryOption) {
 
 INSTANTIATE_TEST_SUITE_P(Program, ManPage,
                          testing::Values(Page{"orvinst", {}}, Page{"orvcheck", {"--help"}}, Page{"orvview", {"--help"}},
-                                         Page{"doscmd", {}}),
+                                         Page{"doscmd", {}}, Page{"orvnode", {}}),
                          [](const testing::TestParamInfo<Page>& info) { return info.param.program; });
 
 }  // namespace
