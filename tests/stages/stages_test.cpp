@@ -124,9 +124,18 @@ const std::vector<StageCase>& cases() {
          with(usual, {{"chain.txt", "1\r\n..\\orvand.cfg\r\n"}}), {{"i.msg", ""}}},
         {"orvpen5 refuses a name that leaves the directory (slash)", {"orvpen5"},
          with(usual, {{"chain.txt", "1\r\n../orvand.cfg\r\n"}}), {{"i.msg", ""}}},
-        {"orvpen5 refuses a drive name", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\nC:orvand.cfg\r\n"}}),
+        // The signature directory holds a file of the name that the drive name
+        // joins to, as a POSIX disk can; both hosts reach it by that name.
+        {"orvpen5 refuses a drive name", {"orvpen5"},
+         with(usual, {{"chain.txt", "1\r\nC:orvand.cfg\r\n"}, {"sigs/C:orvand.cfg", "not a signature\r\n"}}),
          {{"i.msg", ""}}},
         {"orvpen5 refuses the name ..", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\n..\r\n"}}), {{"i.msg", ""}}},
+        // orvpen5 joins "." and ".." to a directory, which is never read;
+        // orvpen2's extension makes of them names that a file can have.
+        {"orvpen2 refuses the name .", {"orvpen2"},
+         with(usual, {{"chain.txt", "1\r\n.\r\n"}, {"sigs/..ans", "not a signature\r\n"}}), {{"i.msg", ""}}},
+        {"orvpen2 refuses the name ..", {"orvpen2"},
+         with(usual, {{"chain.txt", "1\r\n..\r\n"}, {"sigs/...ans", "not a signature\r\n"}}), {{"i.msg", ""}}},
         {"orvpen2 reads no device named by the caller", {"orvpen2"}, with(usual, {{"chain.txt", "1\r\nnul\r\n"}}),
          {{"i.msg", ""}}},
         {"orvpen2 with a one-line drop file", {"orvpen2"}, with(usual, {{"chain.txt", "1\r\n"}}), {{"i.msg", ""}}},
