@@ -51,7 +51,8 @@ std::string program_name(const std::string& stage) {
 const std::vector<std::string> stages = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
 
 // Files of the installation directory by name; nullopt for "absent". A name
-// ending in "/" is a directory. A stage name stands for its program file.
+// ending in "/" is a directory. A stage name stands for its program's name,
+// a directory's too.
 using stage_files::absent;
 using stage_files::Files;
 
@@ -195,7 +196,7 @@ const std::vector<CheckCase>& cases() {
          {"FAILED  stage program orvpre", "FAILED  stage program orvpen5", "FAILED  orvwrap.bat is missing",
           "result  3 checks failed"}},
         {"StageThatIsADirectory", with({{"orvpen2", absent}, {"orvpen2/", ""}}), 1,
-         {"FAILED  stage program orvpen2"}},
+         {"FAILED  stage program " + program_name("orvpen2") + " is there but is no file"}},
         // The interpreter finds a program spelt in other letters, as the stages
         // find their files, unless several names differ from it in case alone.
         {"StageNamedInCapitals", with({{"orvpre", absent}, {"ORVPRE", "a stage program"}}), 0,
@@ -402,14 +403,16 @@ std::string substituted(std::string text, const std::string& dir) {
 }
 
 void make_installation(const TempDir& dir, const Files& files, const Links& links) {
-    for (const auto& [name, bytes] : files) {
+    for (const auto& [entry, bytes] : files) {
         if (!bytes) continue;
-        if (name.back() == '/') {
-            std::filesystem::create_directories(dir / name);
-            continue;
-        }
+        const bool is_directory = entry.back() == '/';
+        const std::string name = is_directory ? entry.substr(0, entry.size() - 1) : entry;
         bool is_stage = std::find(stages.begin(), stages.end(), name) != stages.end() || name == "ORVPRE";
         std::string path = dir / (is_stage ? program_name(name) : name);
+        if (is_directory) {
+            std::filesystem::create_directories(path);
+            continue;
+        }
         harness::write_file(path, substituted(*bytes, dir.path()));
         if (is_stage) chmod(path.c_str(), 0755);
     }
