@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,12 @@ struct CommandRun {
     bool started = false;
     std::string why_not;  ///< the interpreter and the reason, when not started
 };
+
+/// The extensions, in lower case with their dot, by which the interpreter
+/// runs a program named without one, besides the host's own programs': on
+/// Win32 those that PATHEXT names (cmd.exe's list; real Windows names .msc
+/// there too); none on POSIX hosts, where doscmd tries the name and .bat.
+std::vector<std::string> extensions_run_by_name();
 
 /// Starts the interpreter that COMSPEC names with "/C" and `command`, and
 /// waits until it has ended. Without COMSPEC: "\COMMAND.COM" on Win32; on

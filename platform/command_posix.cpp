@@ -33,6 +33,8 @@ std::string interpreter_beside_program() {
 
 }  // namespace
 
+std::vector<std::string> extensions_run_by_name() { return {}; }
+
 CommandRun run_command_line(const std::string& command) {
     const char* comspec = std::getenv("COMSPEC");
     std::string interpreter = comspec && *comspec ? comspec : interpreter_beside_program();

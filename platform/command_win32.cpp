@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace platform {
@@ -28,6 +30,20 @@ void let_children_inherit(DWORD which) {
 }
 
 }  // namespace
+
+std::vector<std::string> extensions_run_by_name() {
+    const char* pathext = std::getenv("PATHEXT");
+    std::string names = pathext ? pathext : "";
+    std::vector<std::string> extensions;
+    for (std::size_t start = 0; start <= names.size();) {
+        std::size_t end = std::min(names.find(';', start), names.size());
+        std::string extension = names.substr(start, end - start);
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!extension.empty()) extensions.push_back(extension);
+        start = end + 1;
+    }
+    return extensions;
+}
 
 CommandRun run_command_line(const std::string& command) {
     const char* comspec = std::getenv("COMSPEC");

@@ -23,6 +23,7 @@
 #include "common/tagline_header.h"
 #include "common/text_file.h"
 #include "installer/batch_files.h"
+#include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
 #include "tools/attribute_codes.h"
@@ -52,9 +53,10 @@ constexpr const char* usage =
     "                left it, and the next caller's message would carry its text\n"
     "  orvpen1 orvpen3 orvpen4\n"
     "                no program of these names (.com, .exe, .bat, .cmd, a script\n"
-    "                of the Windows Script Host, or a program without extension\n"
-    "                where the host has them; any case) lies in DIR or in the\n"
-    "                signature directory: the wrapper runs them\n"
+    "                of the Windows Script Host, on Win32 any extension that\n"
+    "                PATHEXT names, or a program without extension where the\n"
+    "                host has them; any case) lies in DIR or in the signature\n"
+    "                directory: the wrapper runs them\n"
     "  signature directory\n"
     "                is not DIR itself (the same directory, however it is named):\n"
     "                a caller named after a file of DIR (i.msg, orvand.cfg,\n"
@@ -86,7 +88,8 @@ constexpr std::size_t widest_tagline = 80 - tagline_header_width;  // an 80-colu
 constexpr std::size_t longest_list = 10;
 constexpr std::string_view programs_the_wrapper_may_find[] = {"orvpen1", "orvpen3", "orvpen4"};
 // What cmd.exe runs by a bare name: programs, batch files, and through their
-// file association the scripts of the Windows Script Host (PATHEXT).
+// file association the scripts of the Windows Script Host; and besides these
+// whatever else the host's PATHEXT names (extensions_run_by_name).
 constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat", ".cmd", ".vbs",
                                                        ".vbe", ".js",  ".jse", ".wsf", ".wsh"};
 constexpr std::string_view left_over_files[] = {"i.msg", "input.msg"};
@@ -313,6 +316,7 @@ void check_programs(const fs::path& dir, Report& report) {
 // The wrapper runs orvpen1, orvpen3 and orvpen4, which the system does not
 // have; the interpreter runs whatever answers to those names.
 void check_unwanted_programs(const fs::path& dir, const std::string& where, Report& report) {
+    static const std::vector<std::string> host_extensions = platform::extensions_run_by_name();
     int found = 0;
     for (const std::string& name : entry_names(dir)) {
         std::string lower = lower_case(name);
@@ -321,7 +325,8 @@ void check_unwanted_programs(const fs::path& dir, const std::string& where, Repo
             std::string_view extension = std::string_view(lower).substr(program.size());
             bool runs = extension == program_suffix ||
                         std::find(std::begin(interpreter_extensions), std::end(interpreter_extensions), extension) !=
-                            std::end(interpreter_extensions);
+                            std::end(interpreter_extensions) ||
+                        std::find(host_extensions.begin(), host_extensions.end(), extension) != host_extensions.end();
             std::error_code no_throw;
             if (!runs || fs::is_directory(dir / name, no_throw)) continue;
             ++found;

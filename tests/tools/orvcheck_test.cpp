@@ -466,6 +466,61 @@ TEST_P(tools_orvcheck_posix, ReportsEveryFailure) { check(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck, testing::ValuesIn(cases_for(Host::both)), case_name);
 INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_posix, testing::ValuesIn(cases_for(Host::posix)), case_name);
 
+// cmd.exe runs a program named without extension by each extension that
+// PATHEXT names, in the order named; real Windows names .MSC as well, which
+// Wine's default leaves out. Wine sets PATHEXT from its registry, so the
+// Win32 build gets the case's value through cmd.exe's "set". doscmd, the
+// native interpreter, knows no PATHEXT.
+struct PathextCase {
+    const char* name;
+    std::string pathext;  // empty: the host's own
+    Files files;
+    std::vector<std::string> warned_natively;
+    std::vector<std::string> warned_on_win32;
+};
+
+void PrintTo(const PathextCase& c, std::ostream* out) { *out << c.name; }
+
+harness::RunResult check_with_pathext(const TempDir& dir, const std::string& pathext) {
+    harness::RunOptions options;
+    if (pathext.empty() || !harness::testing_win32_build()) {
+        options.environment = {"PATHEXT=" + pathext};
+        return harness::run_program("orvcheck", dir.path(), {"."}, options);
+    }
+    std::string program = harness::program_command("orvcheck").back();
+    std::replace(program.begin(), program.end(), '/', '\\');
+    options.dir = dir.path();
+    options.environment = harness::wine_environment();
+    return harness::run({"wine", "cmd", "/c", "set PATHEXT=" + pathext + "&& Z:" + program + " ."}, options);
+}
+
+class tools_orvcheck_pathext : public testing::TestWithParam<PathextCase> {};
+
+TEST_P(tools_orvcheck_pathext, WarnsOfWhatTheInterpreterRunsByName) {
+    const PathextCase& c = GetParam();
+    TempDir dir;
+    make_installation(dir, with(c.files), {});
+    harness::RunResult result = check_with_pathext(dir, c.pathext);
+    std::string out = output_of(result);
+    SCOPED_TRACE(out);
+    EXPECT_EQ(result.status, 0);
+    const std::vector<std::string>& warned = harness::testing_win32_build() ? c.warned_on_win32 : c.warned_natively;
+    for (const std::string& name : warned)
+        EXPECT_NE(out.find("\nwarning \"" + name + "\" lies in "), std::string::npos) << name;
+    std::size_t warnings = 0;
+    for (std::size_t at = 0; (at = out.find("\" lies in ", at)) != std::string::npos; ++at) ++warnings;
+    EXPECT_EQ(warnings, warned.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_pathext, testing::Values(
+    PathextCase{"WindowsDefaultWithMsc", ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC",
+                {{"orvpen1.msc", "x"}, {"sigs/ORVPEN4.Msc", "x"}, {"orvpen3.vbs", "x"}},
+                {"orvpen3.vbs"}, {"orvpen1.msc", "ORVPEN4.Msc", "orvpen3.vbs"}},
+    PathextCase{"ExtensionsOfTheSysopsOwn", ".com;.exe;.PY;;.Ps1;", {{"orvpen3.py", "x"}, {"orvpen4.ps1", "x"}, {"orvpen1.txt", "x"}},
+                {}, {"orvpen3.py", "orvpen4.ps1"}},
+    PathextCase{"HostsOwnPathext", "", {{"orvpen1.msc", "x"}, {"orvpen4.bat", "x"}}, {"orvpen4.bat"}, {"orvpen4.bat"}}),
+    [](const testing::TestParamInfo<PathextCase>& info) { return std::string(info.param.name); });
+
 // Writes `head`, then `line` `count` times, without holding the file in
 // memory: the test's own size must not count as the program's.
 void write_big_file(const std::string& path, const std::string& head, const std::string& line, std::size_t count) {
