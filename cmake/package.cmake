@@ -4,7 +4,8 @@
 #   install/  exactly what the installation directory holds, because
 #             install.bat copies every file of it into the exec directory:
 #             orvinst, the six stages, the node runner orvnode,
-#             taglines.orv (and doscmd on POSIX)
+#             taglines.orv, the Synchronet 3 module orvedit.js (and doscmd
+#             on POSIX)
 #   tools/    the sysop tools orvcheck and orvview
 #   README    the README, as README.txt with CR LF line ends on Windows
 #   share/man/man1/  the manual pages (POSIX only)
@@ -22,7 +23,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${orv_folder_permissions})
 # tests run, keep theirs.
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS orvinst orvnode ${ORV_STAGES} DESTINATION install)
-install(FILES samples/taglines.orv DESTINATION install)
+install(FILES samples/taglines.orv modules/orvedit.js DESTINATION install)
 install(TARGETS orvcheck orvview DESTINATION tools)
 
 if(WIN32)

@@ -30,4 +30,10 @@ struct EditorSettings {
 inline const EditorSettings windows_settings = {"%!orvnode.exe %# %f %!SYNCEDIT.EXE %f", true, false, false};
 inline const EditorSettings linux_settings = {"%!orvnode %# %f %!SYNCEDIT %f", true, false, false};
 
+/// The module entry, the same on both hosts: the BBS runs this system's
+/// module orvedit.js, which runs SlyEdit and then the chain through orvnode.
+/// Lowercase Filename stays at SCFG's No: the module and orvnode find the
+/// drop file in any case.
+inline const EditorSettings module_settings = {"?orvedit %f ?slyedit %f", true, false, false};
+
 }  // namespace bbs

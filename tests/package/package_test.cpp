@@ -45,15 +45,16 @@ Archive linux_archive() {
     a.programs.insert("tools/orvcheck");
     a.programs.insert("tools/orvview");
     a.files = a.programs;
-    a.files.insert({"install/taglines.orv", "README.md", "share/man/man1/orvinst.1", "share/man/man1/orvcheck.1",
-                    "share/man/man1/orvview.1", "share/man/man1/doscmd.1", "share/man/man1/orvnode.1"});
+    a.files.insert({"install/taglines.orv", "install/orvedit.js", "README.md", "share/man/man1/orvinst.1",
+                    "share/man/man1/orvcheck.1", "share/man/man1/orvview.1", "share/man/man1/doscmd.1",
+                    "share/man/man1/orvnode.1"});
     return a;
 }
 
 Archive windows_archive() {
     Archive a{"Windows", ORV_WIN32_TREE, ".zip", {}, {}, "README.txt", true};
     for (const std::string& p : installed) a.files.insert("install/" + p + ".exe");
-    a.files.insert({"install/taglines.orv", "tools/orvcheck.exe", "tools/orvview.exe", "README.txt"});
+    a.files.insert({"install/taglines.orv", "install/orvedit.js", "tools/orvcheck.exe", "tools/orvview.exe", "README.txt"});
     return a;
 }
 
@@ -197,6 +198,8 @@ TEST_P(Package, TextsAreTheSourcesOwn) {
     const std::string& taglines = u.files.at("install/taglines.orv");
     EXPECT_EQ(taglines, harness::read_file(source_dir + "/samples/taglines.orv"));
     EXPECT_TRUE(has_crlf_line_ends(taglines));
+    ASSERT_TRUE(u.files.count("install/orvedit.js"));
+    EXPECT_EQ(u.files.at("install/orvedit.js"), harness::read_file(source_dir + "/modules/orvedit.js"));
     ASSERT_TRUE(u.files.count(archive.readme));
     const std::string& readme = u.files.at(archive.readme);
     std::string source = harness::read_file(source_dir + "/README.md");
