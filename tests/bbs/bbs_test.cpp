@@ -37,7 +37,7 @@ std::string readme_section() {
 TEST(EditorSettings, ReadmeGivesTheCommandLinesThatTheTestsRun) {
     std::string section = readme_section();
     ASSERT_FALSE(section.empty()) << "README.md has no section " << bbs::readme_section;
-    for (const bbs::EditorSettings* settings : {&bbs::windows_settings, &bbs::linux_settings}) {
+    for (const bbs::EditorSettings* settings : {&bbs::module_settings, &bbs::windows_settings, &bbs::linux_settings}) {
         EXPECT_NE(section.find("\n" + settings->command_line + "\n"), std::string::npos)
             << "README's section lacks, on a line of its own: " << settings->command_line;
         EXPECT_LE(settings->command_line.size(), bbs::command_line_field_length) << settings->command_line;

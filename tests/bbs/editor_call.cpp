@@ -42,8 +42,10 @@ std::string Session::node_dir() const {
 
 std::string Session::temp_dir() const { return node_dir() + "temp" + separator(*this); }
 
-// Not a QuickBBS-style editor: INPUT.MSG in the temporary directory.
+// INPUT.MSG in the temporary directory; a QuickBBS-style editor gets MSGTMP
+// in the node directory.
 std::string Session::message_file(const EditorSettings& settings) const {
+    if (settings.quickbbs_files) return node_dir() + (settings.lower_case_names ? "msgtmp" : "MSGTMP");
     return temp_dir() + (settings.lower_case_names ? "input.msg" : "INPUT.MSG");
 }
 

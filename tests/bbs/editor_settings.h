@@ -20,6 +20,7 @@ struct EditorSettings {
     bool native_executable;    ///< "Native Executable": no DOS emulation, no virtual FOSSIL
     bool use_shell;            ///< "Use Shell or New Context": the line goes to the shell
     bool lower_case_names;     ///< "Lowercase Filename": chain.txt, input.msg, editor.inf
+    bool quickbbs_files = false;  ///< "Editor Information Files" QuickBBS: the message file is MSGTMP in the node directory
 };
 
 /// Both hosts: the node runner in the exec directory runs the editor on the
@@ -33,7 +34,7 @@ inline const EditorSettings linux_settings = {"%!orvnode %# %f %!SYNCEDIT %f", t
 /// The module entry, the same on both hosts: the BBS runs this system's
 /// module orvedit.js, which runs SlyEdit and then the chain through orvnode.
 /// Lowercase Filename stays at SCFG's No: the module and orvnode find the
-/// drop file in any case.
-inline const EditorSettings module_settings = {"?orvedit %f ?slyedit %f", true, false, false};
+/// drop file in any case. QuickBBS information files, as SlyEdit's own entry.
+inline const EditorSettings module_settings = {"?orvedit %f ?slyedit %f", true, false, false, true};
 
 }  // namespace bbs
