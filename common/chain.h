@@ -1,25 +1,62 @@
 // The chain's contract: the files in which the wrapper and the stages meet,
-// and the programs that the wrapper runs, in their order. Everything that
-// names one of them (the stages, the installer, the sysop tools, the node
-// runner) takes the name from here.
+// the lines of them that the stages read, the programs that the wrapper runs,
+// in their order, and the wrapper's text. Everything that names one of them
+// (the stages, the installer, the sysop tools, the node runner, the build)
+// takes it from here; the build reads `stage_programs` from this file.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace chain {
 
-/// The caller's drop file, written by the BBS; line 2 is the user name.
+/// The caller's drop file, written by the BBS.
 constexpr std::string_view drop_file = "chain.txt";
+/// The line of the drop file that holds the user name, counted from 1.
+constexpr int user_name_line = 2;
 /// The caller's message before the chain, the finished message after it.
 constexpr std::string_view message_file = "input.msg";
 /// The work file that the stages build.
 constexpr std::string_view work_file = "i.msg";
-/// The configuration file; line 1 is the signature directory.
+/// The configuration file, written whole by the installer.
 constexpr std::string_view configuration_file = "orvand.cfg";
 /// The tagline file in the stage directory.
 constexpr std::string_view tagline_file = "taglines.orv";
 /// The wrapper that the BBS runs in place of its editor.
 constexpr std::string_view wrapper_file = "orvwrap.bat";
+
+// The names go to the file operations as C strings: each view ends at the
+// NUL of its literal.
+static_assert(drop_file.data()[drop_file.size()] == '\0' && message_file.data()[message_file.size()] == '\0' &&
+              work_file.data()[work_file.size()] == '\0' &&
+              configuration_file.data()[configuration_file.size()] == '\0' &&
+              tagline_file.data()[tagline_file.size()] == '\0' && wrapper_file.data()[wrapper_file.size()] == '\0');
+
+/// The configuration file's lines by role, counted from 1.
+enum ConfigurationLine : int {
+    signature_directory_line = 1,  ///< where the callers' signature files lie
+    reserved_line = 2,             ///< read by no one
+    bbs_directory_line = 3,        ///< the BBS's directory, as the sysop answered
+    note_line = 4,                 ///< a fixed note; the last line
+};
+constexpr int configuration_lines = note_line;
+
+/// What the installer writes on the reserved line.
+constexpr std::string_view reserved_text = "Reserved for future use";
+/// The note line. It sets nothing: the tagline range is fixed in the stage.
+constexpr std::string_view configuration_note = "250 - Not NEGOTABLE";
+
+/// The configuration file's lines, in their order, for the sysop's answers.
+constexpr std::array<std::string_view, configuration_lines> configuration_text(std::string_view signature_directory,
+                                                                             std::string_view bbs_directory) {
+    std::array<std::string_view, configuration_lines> lines{};
+    lines[signature_directory_line - 1] = signature_directory;
+    lines[reserved_line - 1] = reserved_text;
+    lines[bbs_directory_line - 1] = bbs_directory;
+    lines[note_line - 1] = configuration_note;
+    return lines;
+}
 
 /// Every program the wrapper runs after the editor, in the wrapper's order.
 constexpr std::string_view wrapper_programs[] = {"orvpre",  "orvcopy", "orvtouch", "orvpen1", "orvpen2",
@@ -28,5 +65,49 @@ constexpr std::string_view wrapper_programs[] = {"orvpre",  "orvcopy", "orvtouch
 constexpr std::string_view stage_programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
 /// Of those, the ones that the system names but does not deliver.
 constexpr std::string_view foreign_programs[] = {"orvpen1", "orvpen3", "orvpen4"};
+
+static_assert(std::size(stage_programs) + std::size(foreign_programs) == std::size(wrapper_programs),
+              "every program the wrapper runs is a stage or foreign");
+
+/// The wrapper's lines before its programs: to the exec directory, the
+/// editor, the message into the node directory, the drop file here. %1 is
+/// the caller's node directory with a trailing backslash, %9 the node.
+constexpr std::string_view wrapper_opening[] = {
+    "cd %1..\\exec",
+    "SYNCEDIT %1 %2 %3 %4 %5 %6 %7",
+    "MOVE %7 %1",
+    "copy %1..\\node%9\\chain.txt %1..\\exec",
+};
+/// The wrapper's lines after its programs: the finished message handed back.
+constexpr std::string_view wrapper_closing[] = {
+    "copy %1..\\node%9\\chain.txt %1..\\exec",
+    "del input.msg",
+    "rename i.msg input.msg",
+    "move input.msg %1..\\node%9",
+    "del input.msg",
+};
+
+/// The wrapper's text, line by line; the same for every installation.
+constexpr auto wrapper_lines = [] {
+    std::array<std::string_view, std::size(wrapper_opening) + std::size(wrapper_programs) + std::size(wrapper_closing)>
+        lines{};
+    std::size_t at = 0;
+    for (std::string_view line : wrapper_opening) lines[at++] = line;
+    for (std::string_view line : wrapper_programs) lines[at++] = line;
+    for (std::string_view line : wrapper_closing) lines[at++] = line;
+    return lines;
+}();
+
+/// Opens the drop file and reads it up to the user name's line: the user
+/// name, valid until the drop file is read again.
+std::string_view read_user_name();
+
+/// Opens the configuration file and reads its first line: the signature
+/// directory, valid until the configuration file is read again.
+std::string_view read_signature_directory();
+
+/// Opens the configuration file and reads it to its last line, the note,
+/// which it returns; a shorter file fails like any other read.
+std::string_view read_configuration();
 
 }  // namespace chain

@@ -1,4 +1,4 @@
-// The texts of install.bat and orvwrap.bat (batch_files.h).
+// The text of install.bat (batch_files.h).
 #include "installer/batch_files.h"
 
 #include "installer/answers.h"
@@ -16,24 +16,3 @@ std::vector<std::string> install_script_lines(std::string_view bbs_directory, st
     lines.push_back("cls");
     return lines;
 }
-
-const std::array<std::string_view, 18> wrapper_lines = {
-    "cd %1..\\exec",
-    "SYNCEDIT %1 %2 %3 %4 %5 %6 %7",
-    "MOVE %7 %1",
-    "copy %1..\\node%9\\chain.txt %1..\\exec",
-    "orvpre",
-    "orvcopy",
-    "orvtouch",
-    "orvpen1",
-    "orvpen2",
-    "orvpen3",
-    "orvpen4",
-    "orvpen5",
-    "orvmotto",
-    "copy %1..\\node%9\\chain.txt %1..\\exec",
-    "del input.msg",
-    "rename i.msg input.msg",
-    "move input.msg %1..\\node%9",
-    "del input.msg",
-};

@@ -6,7 +6,7 @@
 // and asked for again (frame.h).
 #include <string>
 
-#include "common/configuration.h"
+#include "common/chain.h"
 #include "common/text_file.h"
 #include "installer/answers.h"
 #include "installer/batch_files.h"
@@ -47,7 +47,7 @@ int main() {
     print_line("Here is an example of what you should enter:  C:\\SBBS");
     print_line("");
     std::string bbs_directory = ask_for_directory("Enter directory now: ");
-    run_command("del " + bbs_directory + "\\exec\\orvwrap.bat");
+    run_command("del " + bbs_directory + "\\exec\\" + std::string(chain::wrapper_file));
 
     // Screen 3: the editor.
     clear_screen();
@@ -56,27 +56,22 @@ int main() {
     print_line("");
     std::string editor_answer = ask("Do you have SyncEdit registered? ");
     print_line("Storing information to configuration file..");
-    run_command("del orvand.cfg");
+    run_command("del " + std::string(chain::configuration_file));
 
     // Screen 4: the configuration file, two dots on the progress row per step.
     clear_screen();
     print_line("Storing information to configuration file..");
     place_cursor(1, 44);
     print_line("..");
-    TextOutput& configuration = open_for_appending("orvand.cfg");
-    place_cursor(1, 46);
-    print_line("..");
-    write_line(configuration, signature_directory);
-    place_cursor(1, 48);
-    print_line("..");
-    write_line(configuration, "Reserved for future use");
-    place_cursor(1, 50);
-    print_line("..");
-    write_line(configuration, bbs_directory);
-    place_cursor(1, 52);
-    print_line("..");
-    write_line(configuration, configuration_note);
-    place_cursor(1, 54);
+    TextOutput& configuration = open_for_appending(chain::configuration_file.data());
+    int column = 46;
+    for (std::string_view line : chain::configuration_text(signature_directory, bbs_directory)) {
+        place_cursor(1, column);
+        print_line("..");
+        write_line(configuration, line);
+        column += 2;
+    }
+    place_cursor(1, column);
     print_line("Done!");
 
     // The install script goes after whatever an earlier run left in it.
@@ -86,11 +81,11 @@ int main() {
     platform::wait_for_key_or_seconds(2);
 
     // The wrapper replaces every older one.
-    run_command("del " + bbs_directory + "\\exec\\orvwrap.bat");
-    run_command("del orvwrap.bat");
+    run_command("del " + bbs_directory + "\\exec\\" + std::string(chain::wrapper_file));
+    run_command("del " + std::string(chain::wrapper_file));
     clear_screen();
-    TextOutput& wrapper = open_for_appending("orvwrap.bat");
-    for (std::string_view line : wrapper_lines) write_line(wrapper, line);
+    TextOutput& wrapper = open_for_appending(chain::wrapper_file.data());
+    for (std::string_view line : chain::wrapper_lines) write_line(wrapper, line);
 
     end_installer();
 }

@@ -4,6 +4,7 @@
 // the stage before the work file is opened, so the work file stays as it was.
 #include <cstdint>
 
+#include "common/chain.h"
 #include "common/tagline_draw.h"
 #include "common/tagline_header.h"
 #include "common/text_file.h"
@@ -12,26 +13,22 @@
 int main() {
     arm_error_trap();
 
-    TextInput& config = open_for_reading("orvand.cfg");
-    for (int line = 1; line <= 4; ++line) read_line(config);
+    chain::read_configuration();
+    chain::read_user_name();
 
-    TextInput& drop = open_for_reading("chain.txt");
-    read_line(drop);
-    read_line(drop);
-
-    TextInput& taglines = open_for_reading("taglines.orv");
+    TextInput& taglines = open_for_reading(chain::tagline_file.data());
 
     const std::int16_t draw = static_cast<std::int16_t>(tagline_draw(tagline_fraction(platform::time_of_day())));
 
     std::int16_t line_counter = 0;
     std::string_view tagline;
     do {
-        if (line_counter == INT16_MAX) fail("taglines.orv", "too many lines");
+        if (line_counter == INT16_MAX) fail(chain::tagline_file.data(), "too many lines");
         ++line_counter;
         tagline = read_line(taglines);
     } while (line_counter != draw);
 
-    TextOutput& work = open_for_appending("i.msg");
+    TextOutput& work = open_for_appending(chain::work_file.data());
     write_line(work, "");
     write_line(work, tagline_header, tagline);
 

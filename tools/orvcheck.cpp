@@ -1,7 +1,8 @@
 // orvcheck: a sysop tool that checks an installation directory or an exec
 // directory: the configuration file and its signature directory, the wrapper
-// against the one the installer writes, the six stage programs, what must not
-// lie there, the drop file, and a report on the tagline file. It lists every
+// against the one the installer writes, the stage programs, what must not
+// lie there, the drop file, and a report on the tagline file. The files, the
+// lines and the programs are the chain's (common/chain.h). It lists every
 // failure and every warning, then ends with exit status 0 (all well), 1 (a
 // check failed) or 2 (bad usage). Files are read a block at a time, so a huge
 // file costs time, not memory.
@@ -17,12 +18,11 @@
 #include <string_view>
 #include <vector>
 
-#include "common/configuration.h"
+#include "common/chain.h"
 #include "common/names.h"
 #include "common/tagline_draw.h"
 #include "common/tagline_header.h"
 #include "common/text_file.h"
-#include "installer/batch_files.h"
 #include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
@@ -34,24 +34,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* usage =
+constexpr std::size_t widest_tagline = 80 - tagline_header_width;  // an 80-column row after the header
+
+// The names of a list, one blank between each two, or `last_glue` between the last two.
+template <std::size_t count>
+std::string listed(const std::string_view (&names)[count], const std::string& glue = " ",
+                   const std::string& last_glue = " ") {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i) (list += i == 0 ? "" : i + 1 == count ? last_glue : glue) += names[i];
+    return list;
+}
+
+const std::string usage = std::string(
     "usage: orvcheck DIR    (orvcheck --help shows this text; --version the version)\n"
     "Checks an installation directory or the BBS's exec directory:\n"
     "  orvand.cfg    has its four lines, the fourth \"250 - Not NEGOTABLE\", and\n"
     "                the signature directory on line 1 exists (a relative one\n"
     "                is taken from DIR)\n"
     "  orvwrap.bat   is byte for byte the wrapper that the installer writes\n"
-    "  programs      orvpre orvcopy orvtouch orvpen2 orvpen5 orvmotto are there\n"
+    "  programs      ") + listed(chain::stage_programs) + " are there\n"
     "                (any case; on Win32 warns of a .com file of a stage's name,\n"
     "                which cmd.exe runs in the stage's place)\n"
     "  taglines.orv  is there, and some line of it can be drawn; a report tells\n"
     "                its lines, how many can be drawn (the first 250, up to a\n"
     "                Ctrl-Z), the chance that a message gets a tagline, and\n"
     "                warns of empty, repeated and too long taglines (more than\n"
-    "                65 visible characters after the header's 15)\n"
+    "                " + std::to_string(widest_tagline) + " visible characters after the header's " +
+    std::to_string(tagline_header_width) + ")\n"
     "  left-overs    no i.msg or input.msg lies in DIR: a chain that did not end\n"
     "                left it, and the next caller's message would carry its text\n"
-    "  orvpen1 orvpen3 orvpen4\n"
+    "  " + listed(chain::foreign_programs) + "\n"
     "                no program of these names (.com, .exe, .bat, .cmd, a script\n"
     "                of the Windows Script Host, on Win32 any extension that\n"
     "                PATHEXT names, or a program without extension where the\n"
@@ -81,20 +93,40 @@ constexpr const char* usage =
     "Exit status: 0 every check passed (warnings allowed), 1 a check failed,\n"
     "2 bad usage or DIR is no directory.\n";
 
-constexpr std::string_view stage_programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
 constexpr std::string_view program_suffix = PROGRAM_SUFFIX;
-constexpr std::string_view note_line = configuration_note;
-constexpr std::size_t widest_tagline = 80 - tagline_header_width;  // an 80-column row after the header
 constexpr std::size_t longest_list = 10;
-constexpr std::string_view programs_the_wrapper_may_find[] = {"orvpen1", "orvpen3", "orvpen4"};
 // What cmd.exe runs by a bare name: programs, batch files, and through their
 // file association the scripts of the Windows Script Host; and besides these
 // whatever else the host's PATHEXT names (extensions_run_by_name).
 constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat", ".cmd", ".vbs",
                                                        ".vbe", ".js",  ".jse", ".wsf", ".wsh"};
-constexpr std::string_view left_over_files[] = {"i.msg", "input.msg"};
+// What a chain that did not end leaves behind.
+constexpr std::string_view left_over_files[] = {chain::work_file, chain::message_file};
 // The one BBS set-up that README.md describes, and where.
 constexpr const char* described_set_up = "editor set-up for Synchronet 3: see README, section \"Editor set-up in Synchronet 3\"";
+
+// The chain's files and lines as the messages name them.
+const std::string configuration_name(chain::configuration_file);
+const std::string wrapper_name(chain::wrapper_file);
+const std::string drop_name(chain::drop_file);
+const std::string taglines_name(chain::tagline_file);
+const std::string configuration_note(chain::configuration_note);
+
+// A small count in words, as the messages give it: "four lines".
+std::string in_words(std::size_t count) {
+    static const char* const words[] = {"no", "one", "two", "three", "four", "five", "six",
+                                        "seven", "eight", "nine", "ten", "eleven", "twelve"};
+    return count < std::size(words) ? words[count] : std::to_string(count);
+}
+
+// "the fourth".
+std::string ordinal_in_words(std::size_t number) {
+    static const char* const words[] = {"", "first", "second", "third", "fourth", "fifth", "sixth",
+                                        "seventh", "eighth", "ninth", "tenth", "eleventh", "twelfth"};
+    return number < std::size(words) ? words[number] : std::to_string(number) + "th";
+}
+
+std::string line_of(int number, const std::string& file) { return "line " + std::to_string(number) + " of " + file; }
 
 // The lines of the check's output, counted by kind.
 class Report {
@@ -203,30 +235,35 @@ bool ends_with_in_any_case(const std::string& name, std::string_view tail) {
     return name.size() >= tail.size() && lower_case(name.substr(name.size() - tail.size())) == tail;
 }
 
-// The signature directory of line 1 of orvand.cfg, when it exists.
+// The signature directory of the configuration file, when it exists.
 std::optional<fs::path> check_configuration(const fs::path& dir, Report& report) {
-    TextLines text = read_text_lines((dir / "orvand.cfg").string(), 4);
+    constexpr std::size_t all_lines = chain::configuration_lines;
+    TextLines text = read_text_lines((dir / chain::configuration_file).string(), all_lines);
     std::error_code no_throw;
-    if (!fs::is_regular_file(dir / "orvand.cfg", no_throw) || !text.failure.empty()) {
-        report.failed("orvand.cfg is missing or cannot be read");
+    if (!fs::is_regular_file(dir / chain::configuration_file, no_throw) || !text.failure.empty()) {
+        report.failed(configuration_name + " is missing or cannot be read");
         return std::nullopt;
     }
     const std::vector<std::string>& lines = text.lines;
-    if (text.count < 4) {
-        report.failed("orvand.cfg has " + counted(text.count, "line") +
-                      "; the stages need four: signature directory, reserved line, BBS directory, " +
-                      in_quotes(note_line));
-    } else if (lines[3] != note_line) {
-        report.failed("line 4 of orvand.cfg is " + in_quotes(lines[3]) + ", not " + in_quotes(note_line));
+    const std::string& note = text.count < all_lines ? configuration_note : lines[chain::note_line - 1];
+    if (text.count < all_lines) {
+        report.failed(configuration_name + " has " + counted(text.count, "line") + "; the stages need " +
+                      in_words(all_lines) + ": signature directory, reserved line, BBS directory, " +
+                      in_quotes(configuration_note));
+    } else if (note != configuration_note) {
+        report.failed(line_of(chain::note_line, configuration_name) + " is " + in_quotes(note) + ", not " +
+                      in_quotes(configuration_note));
     } else {
-        report.passed("orvand.cfg has its four lines");
+        report.passed(configuration_name + " has its " + in_words(all_lines) + " lines");
     }
-    if (text.count > 4) report.warned("orvand.cfg has " + counted(text.count, "line") + "; lines after the fourth are never read");
-    if (lines.empty()) return std::nullopt;
+    if (text.count > all_lines)
+        report.warned(configuration_name + " has " + counted(text.count, "line") + "; lines after the " +
+                      ordinal_in_words(all_lines) + " are never read");
+    if (lines.size() < chain::signature_directory_line) return std::nullopt;
 
-    const std::string& directory = lines[0];
+    const std::string& directory = lines[chain::signature_directory_line - 1];
     if (directory.empty()) {
-        report.failed("line 1 of orvand.cfg names no signature directory");
+        report.failed(line_of(chain::signature_directory_line, configuration_name) + " names no signature directory");
         return std::nullopt;
     }
     // Named as the stages name it, by the DOS name rule, from DIR as they do from the exec directory.
@@ -236,15 +273,17 @@ std::optional<fs::path> check_configuration(const fs::path& dir, Report& report)
     if (exists) {
         report.passed("signature directory " + in_quotes(directory) + " exists (" + visible(signatures.string()) + ")");
     } else {
-        report.failed("signature directory " + in_quotes(directory) + " on line 1 of orvand.cfg does not exist (" +
+        report.failed("signature directory " + in_quotes(directory) + " on " +
+                      line_of(chain::signature_directory_line, configuration_name) + " does not exist (" +
                       visible(signatures.string()) + ")");
     }
     if (directory.back() == '\\') report.warned("signature directory " + in_quotes(directory) + " ends with a backslash; the stages add one of their own");
     if (!exists) return std::nullopt;
     if (platform::is_same_file(signatures.string(), dir.string())) {
         report.failed("signature directory " + in_quotes(directory) +
-                      " is the checked directory itself: a caller named after one of its files (i.msg, orvand.cfg, "
-                      "orvwrap.bat) would get that file appended to the message");
+                      " is the checked directory itself: a caller named after one of its files (" +
+                      std::string(chain::work_file) + ", " + configuration_name + ", " + wrapper_name +
+                      ") would get that file appended to the message");
         return std::nullopt;
     }
     return signatures;
@@ -255,7 +294,9 @@ std::optional<fs::path> check_configuration(const fs::path& dir, Report& report)
 std::string first_difference(const std::string& expected, const std::string& actual, std::uintmax_t actual_size) {
     std::size_t at = static_cast<std::size_t>(
         std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end()).first - expected.begin());
-    if (at == expected.size()) return "it has " + counted(static_cast<std::size_t>(actual_size - at), "byte") + " more after line 18";
+    if (at == expected.size())
+        return "it has " + counted(static_cast<std::size_t>(actual_size - at), "byte") + " more after line " +
+               std::to_string(chain::wrapper_lines.size());
     std::size_t line_start = expected.rfind('\n', at == 0 ? 0 : at - 1);
     line_start = line_start == std::string::npos || line_start >= at ? 0 : line_start + 1;
     std::size_t number = static_cast<std::size_t>(std::count(expected.begin(), expected.begin() + line_start, '\n')) + 1;
@@ -269,13 +310,15 @@ std::string first_difference(const std::string& expected, const std::string& act
 
 void check_wrapper(const fs::path& dir, Report& report) {
     std::string expected;
-    for (std::string_view line : wrapper_lines) (expected += line) += "\r\n";
+    for (std::string_view line : chain::wrapper_lines) (expected += line) += "\r\n";
     // Enough to show the first differing line whole, however long the file.
-    std::optional<FileStart> start = read_start(dir / "orvwrap.bat", expected.size() + longest_line);
-    if (!start) return report.failed("orvwrap.bat is missing or cannot be read");
+    std::optional<FileStart> start = read_start(dir / chain::wrapper_file, expected.size() + longest_line);
+    if (!start) return report.failed(wrapper_name + " is missing or cannot be read");
     if (start->bytes == expected && start->size == expected.size())
-        return report.passed("orvwrap.bat is the installer's wrapper, byte for byte (18 lines)");
-    report.failed("orvwrap.bat is not the wrapper that the installer writes: " + first_difference(expected, start->bytes, start->size));
+        return report.passed(wrapper_name + " is the installer's wrapper, byte for byte (" +
+                             counted(chain::wrapper_lines.size(), "line") + ")");
+    report.failed(wrapper_name + " is not the wrapper that the installer writes: " +
+                  first_difference(expected, start->bytes, start->size));
 }
 
 // cmd.exe runs NAME.COM before NAME.EXE: a .com file left by an older
@@ -294,7 +337,7 @@ void warn_of_program_in_its_place(const fs::path& dir, std::string_view stage, R
 void check_programs(const fs::path& dir, Report& report) {
     std::string names;
     int missing = 0;
-    for (std::string_view stage : stage_programs) {
+    for (std::string_view stage : chain::stage_programs) {
         std::string name = std::string(stage) + std::string(program_suffix);
         names += (names.empty() ? "" : " ") + name;
         int twins = 0;
@@ -310,17 +353,18 @@ void check_programs(const fs::path& dir, Report& report) {
                                           " names differ from it in letter case alone, and the interpreter takes none");
         else report.failed("stage program " + name + " is missing");
     }
-    if (missing == 0) report.passed("the six stage programs are there: " + names);
+    if (missing == 0)
+        report.passed("the " + in_words(std::size(chain::stage_programs)) + " stage programs are there: " + names);
 }
 
-// The wrapper runs orvpen1, orvpen3 and orvpen4, which the system does not
-// have; the interpreter runs whatever answers to those names.
+// The wrapper runs the foreign programs, which the system does not have; the
+// interpreter runs whatever answers to those names.
 void check_unwanted_programs(const fs::path& dir, const std::string& where, Report& report) {
     static const std::vector<std::string> host_extensions = platform::extensions_run_by_name();
     int found = 0;
     for (const std::string& name : entry_names(dir)) {
         std::string lower = lower_case(name);
-        for (std::string_view program : programs_the_wrapper_may_find) {
+        for (std::string_view program : chain::foreign_programs) {
             if (lower.rfind(program, 0) != 0) continue;
             std::string_view extension = std::string_view(lower).substr(program.size());
             bool runs = extension == program_suffix ||
@@ -334,7 +378,7 @@ void check_unwanted_programs(const fs::path& dir, const std::string& where, Repo
                           " for every message, and so runs this program");
         }
     }
-    if (found == 0) report.passed("no program orvpen1, orvpen3 or orvpen4 lies in " + where);
+    if (found == 0) report.passed("no program " + listed(chain::foreign_programs, ", ", " or ") + " lies in " + where);
 }
 
 void check_left_overs(const fs::path& dir, Report& report) {
@@ -346,7 +390,7 @@ void check_left_overs(const fs::path& dir, Report& report) {
         report.failed(in_quotes(name) + " is left over from a chain that did not end: the next caller's message "
                       "would carry its text");
     }
-    if (found == 0) report.passed("no i.msg or input.msg is left over from a chain");
+    if (found == 0) report.passed("no " + listed(left_over_files, ", ", " or ") + " is left over from a chain");
 }
 
 // Why no user name can be `user_name`; empty when one can.
@@ -355,7 +399,7 @@ std::string why_no_user_name(const std::string& user_name) {
         return "a user name that is empty, \".\" or \"..\" finds no signature";
     if (!is_plain_file_name(user_name)) return "a user name holding \"\\\", \"/\" or \":\" finds no signature";
     if (user_name.find_first_of(std::string("\r") + static_cast<char>(ctrl_z)) != std::string::npos)
-        return "a carriage return or a Ctrl-Z ends the user name's line in chain.txt";
+        return "a carriage return or a Ctrl-Z ends the user name's line in " + drop_name;
     return "";
 }
 
@@ -410,10 +454,11 @@ void check_signature_names(const fs::path& signatures, Report& report) {
 
 void check_drop_file(const fs::path& dir, Report& report) {
     int twins = 0;
-    std::optional<fs::path> found = find_entry(dir, "chain.txt", twins);
+    std::optional<fs::path> found = find_entry(dir, drop_name, twins);
     if (!found) return;
     std::string name = found->filename().string();
-    TextLines text = read_text_lines(found->string(), 2);
+    constexpr std::size_t user_name_line = chain::user_name_line;
+    TextLines text = read_text_lines(found->string(), user_name_line);
     if (!text.failure.empty()) return report.failed(name + " cannot be read: " + text.failure);
 
     std::size_t bare_line_feeds = 0;
@@ -428,25 +473,26 @@ void check_drop_file(const fs::path& dir, Report& report) {
         report.warned(name + " has " + counted(bare_line_feeds, "line feed") +
                       " without a carriage return: line read keeps a bare line feed inside the line, so such lines run together");
 
-    if (text.count < 2)
-        return report.failed(name + " has " + counted(text.count, "line") + "; the stages read the user name from line 2");
-    report.passed(name + " has at least two lines");
-    const std::string& user_name = text.lines[1];
-    report.told("user name on line 2 of " + name + ": " + in_quotes(user_name));
+    if (text.count < user_name_line)
+        return report.failed(name + " has " + counted(text.count, "line") + "; the stages read the user name from line " +
+                             std::to_string(user_name_line));
+    report.passed(name + " has at least " + in_words(user_name_line) + " lines");
+    const std::string& user_name = text.lines[user_name_line - 1];
+    report.told("user name on " + line_of(chain::user_name_line, name) + ": " + in_quotes(user_name));
     std::string why = why_no_user_name(user_name);
     if (!why.empty()) report.warned("this caller gets no signature: " + why);
 }
 
 void report_taglines(const fs::path& dir, Report& report) {
-    fs::path path = dir / "taglines.orv";
+    fs::path path = dir / chain::tagline_file;
     TextLines text = read_text_lines(path.string(), tagline_range);
     std::error_code no_throw;
     if (!fs::is_regular_file(path, no_throw) || !text.failure.empty())
-        return report.failed("taglines.orv is missing or cannot be read: no message would get a tagline");
+        return report.failed(taglines_name + " is missing or cannot be read: no message would get a tagline");
     const std::vector<std::string>& lines = text.lines;
     std::size_t drawable = lines.size();
 
-    report.told("taglines.orv has " + counted(text.count, "line"));
+    report.told(taglines_name + " has " + counted(text.count, "line"));
     std::uintmax_t offset = 0;
     std::optional<std::uintmax_t> ctrl_z_at;
     for_each_block(path, [&](std::string_view block) {
@@ -457,12 +503,12 @@ void report_taglines(const fs::path& dir, Report& report) {
     });
     std::uintmax_t size = fs::file_size(path, no_throw);
     if (ctrl_z_at && *ctrl_z_at + 1 < size)
-        report.warned("taglines.orv ends its text at a Ctrl-Z at byte " + std::to_string(*ctrl_z_at) +
+        report.warned(taglines_name + " ends its text at a Ctrl-Z at byte " + std::to_string(*ctrl_z_at) +
                       "; the bytes after it are never read");
     if (text.stopped_at_long_line)
         report.warned("line " + std::to_string(text.count + 1) +
-                      " of taglines.orv is longer than 32,767 bytes: no draw reaches it or a line after it");
-    if (drawable == 0) return report.failed("taglines.orv has no line that can be drawn: no message gets a tagline");
+                      " of " + taglines_name + " is longer than 32,767 bytes: no draw reaches it or a line after it");
+    if (drawable == 0) return report.failed(taglines_name + " has no line that can be drawn: no message gets a tagline");
     report.told(std::to_string(drawable) + " of them can ever be drawn: lines 1 to " + std::to_string(drawable));
     char chance[64];
     if (drawable < tagline_range)
@@ -473,12 +519,12 @@ void report_taglines(const fs::path& dir, Report& report) {
                       100.0 * static_cast<double>(2 * tagline_range - 1) / (2 * tagline_range));
     report.told(std::string("a message gets a tagline with a chance of ") + chance);
     if (drawable < tagline_range)
-        report.warned("taglines.orv has fewer than " + std::to_string(tagline_range) +
+        report.warned(taglines_name + " has fewer than " + std::to_string(tagline_range) +
                       " lines: every draw above " + std::to_string(drawable) +
                       " appends no tagline");
     if (text.count > tagline_range)
         report.warned("lines " + std::to_string(tagline_range + 1) + " to " + std::to_string(text.count) +
-                      " of taglines.orv can never be drawn");
+                      " of " + taglines_name + " can never be drawn");
 
     std::vector<std::string> empty, repeated, too_long;
     std::map<std::string, std::size_t> first_seen;
@@ -498,16 +544,17 @@ void report_taglines(const fs::path& dir, Report& report) {
     else report.warned(counted(empty.size(), "empty tagline") + among + ": lines " + line_list(empty));
     if (repeated.empty()) report.passed("no repeated tagline" + among);
     else report.warned(counted(repeated.size(), "repeated tagline") + among + ": lines " + line_list(repeated));
-    if (too_long.empty()) report.passed("no tagline" + among + " is wider than 65 visible characters");
-    else report.warned(counted(too_long.size(), "tagline") + among +
-                       " wider than 65 visible characters (visible characters in brackets): lines " + line_list(too_long));
+    const std::string widest = std::to_string(widest_tagline) + " visible characters";
+    if (too_long.empty()) report.passed("no tagline" + among + " is wider than " + widest);
+    else report.warned(counted(too_long.size(), "tagline") + among + " wider than " + widest +
+                       " (visible characters in brackets): lines " + line_list(too_long));
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "/?")) {
-        std::fputs(usage, stdout);
+        std::fputs(usage.c_str(), stdout);
         return 0;
     }
     if (argc == 2 && std::string_view(argv[1]) == "--version") {
@@ -515,7 +562,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc != 2) {
-        std::fputs(usage, stderr);
+        std::fputs(usage.c_str(), stderr);
         return 2;
     }
     fs::path dir(argv[1]);
