@@ -783,8 +783,7 @@ TEST(DoscmdSystemBatch, WrapperRunsTheChainInTheExecDirectory) {
     TempDir dir;
     std::string bbs = real(dir.path());
     for (const char* sub : {"exec", "node1", "editor", "temp"}) fs::create_directories(dir / sub);
-    for (const char* stage : {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"})
-        install_probe(dir / ("exec/" + std::string(stage)));
+    for (const std::string& stage : stage_files::stage_programs()) install_probe(dir / ("exec/" + stage));
     install_probe(dir / "editor/syncedit");
     harness::write_file(dir / "exec/orvwrap.bat", stage_files::expected_wrapper());
     harness::write_file(dir / "node1/chain.txt", "1\r\nSome Caller\r\n");
@@ -798,8 +797,7 @@ TEST(DoscmdSystemBatch, WrapperRunsTheChainInTheExecDirectory) {
     EXPECT_EQ(harness::snapshot(dir.path()).erase("log"), 1u);
     Snapshot after = harness::snapshot(dir.path());
     after.erase("log");
-    for (const char* stage : {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"})
-        after.erase(std::string("exec/") + stage);
+    for (const std::string& stage : stage_files::stage_programs()) after.erase("exec/" + stage);
     after.erase("editor/syncedit");
     after.erase("exec/orvwrap.bat");
     EXPECT_EQ(after, (Snapshot{{"exec/chain.txt", "1\r\nSome Caller\r\n"},
@@ -810,8 +808,7 @@ TEST(DoscmdSystemBatch, WrapperRunsTheChainInTheExecDirectory) {
     auto runs = probe_runs(dir / "log");
     std::vector<std::vector<std::string>> expected = {
         {bbs + "/editor/syncedit", bbs + "/exec", node, "p2", "p3", "p4", "p5", "p6", bbs + "/temp/msgtmp"}};
-    for (const char* stage : {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"})
-        expected.push_back({std::string("./") + stage, bbs + "/exec"});
+    for (const std::string& stage : stage_files::stage_programs()) expected.push_back({"./" + stage, bbs + "/exec"});
     EXPECT_EQ(runs, expected);
 
     std::string start = "\n/>cd " + node + "..\\exec\n\n" + bbs + "/exec>SYNCEDIT " + node + " p2 p3 p4 p5 p6 " + bbs +
@@ -827,8 +824,9 @@ TEST(DoscmdSystemBatch, InstallScriptCopiesEverythingIntoExec) {
     TempDir dir;
     for (const char* sub : {"install", "SBBS/exec"}) fs::create_directories(dir / sub);
     std::string bbs = dos(real(dir / "SBBS"));
-    for (const char* program : {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto", "orvinst", "orvaux"})
-        install_probe(dir / ("install/" + std::string(program)));
+    std::vector<std::string> programs = stage_files::stage_programs();
+    programs.insert(programs.end(), {"orvinst", "orvaux"});
+    for (const std::string& program : programs) install_probe(dir / ("install/" + program));
     harness::write_file(dir / "install/orvaux.exe", "the tool's copy");
     harness::write_file(dir / "install/orvand.cfg", "C:\\SBBS\\SIGS\r\nreserved\r\nC:\\SBBS\r\n250 - Not NEGOTABLE\r\n");
     harness::write_file(dir / "install/orvwrap.bat", stage_files::expected_wrapper());

@@ -14,7 +14,7 @@ namespace {
 // The usual stage directory with old text in the work file.
 const faults::Files usual = stage_files::with(stage_files::usual_stage_directory(), {{"i.msg", "Earlier text\r\n"}});
 
-class FailEveryAllocation : public testing::TestWithParam<const char*> {};
+class FailEveryAllocation : public testing::TestWithParam<std::string> {};
 
 TEST_P(FailEveryAllocation, KeepsThePromises) {
     const std::string program = GetParam();
@@ -44,7 +44,7 @@ TEST_P(FailEveryAllocation, KeepsThePromises) {
                 violations);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stages, FailEveryAllocation,
-                         testing::Values("orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"));
+INSTANTIATE_TEST_SUITE_P(Stages, FailEveryAllocation, testing::ValuesIn(stage_files::stage_programs()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

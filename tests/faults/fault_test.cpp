@@ -40,8 +40,6 @@ const Directory directories[] = {
                   {"input.msg", numbered_lines(60, "Line of a message that spans several blocks")}})},
 };
 
-const char* const programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
-
 using error_kinds::Kind;
 using error_kinds::kinds;
 
@@ -151,7 +149,7 @@ public:
 };
 const auto* const totals = testing::AddGlobalTestEnvironment(new Totals);
 
-class FailEveryOperation : public testing::TestWithParam<std::tuple<const char*, int>> {};
+class FailEveryOperation : public testing::TestWithParam<std::tuple<std::string, int>> {};
 
 TEST_P(FailEveryOperation, KeepsThePromises) {
     auto [program, d] = GetParam();
@@ -167,11 +165,11 @@ TEST_P(FailEveryOperation, KeepsThePromisesWithReadsInSmallChunks) {
                         {kinds[3]});
 }
 
-std::string parameter_name(const testing::TestParamInfo<std::tuple<const char*, int>>& info) {
-    return std::string(std::get<0>(info.param)) + "_" + directories[std::get<1>(info.param)].title;
+std::string parameter_name(const testing::TestParamInfo<std::tuple<std::string, int>>& info) {
+    return std::get<0>(info.param) + "_" + directories[std::get<1>(info.param)].title;
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, FailEveryOperation,
-                         testing::Combine(testing::ValuesIn(programs), testing::Range(0, 3)), parameter_name);
+                         testing::Combine(testing::ValuesIn(stage_files::stage_programs()), testing::Range(0, 3)), parameter_name);
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
 
 using harness::TempDir;
 
@@ -36,7 +37,12 @@ struct Archive {
     bool crlf_readme;                  // the README's line ends made CR LF
 };
 
-const std::vector<std::string> installed = {"orvinst", "orvnode", "orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
+// The programs of install/: the installer, the node runner and the stages.
+const std::vector<std::string> installed = [] {
+    std::vector<std::string> programs = {"orvinst", "orvnode"};
+    for (const std::string& stage : stage_files::stage_programs()) programs.push_back(stage);
+    return programs;
+}();
 
 Archive linux_archive() {
     Archive a{"Linux", ORV_NATIVE_TREE, ".tar.gz", {}, {}, "README.md", false};

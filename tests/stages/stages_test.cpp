@@ -198,6 +198,18 @@ std::string case_name(const testing::TestParamInfo<StageCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Stages, StageTable, testing::ValuesIn(cases()), case_name);
 
+// The list that the tests run and look for is the chain's; each of its
+// stages is a line of the tests' own wrapper text, in the wrapper's order.
+TEST(Stages, TheStageProgramsAreLinesOfTheWrapperInItsOrder) {
+    const std::string& wrapper = stage_files::expected_wrapper();
+    std::size_t after = 0;
+    for (const std::string& stage : stage_files::stage_programs()) {
+        std::size_t at = wrapper.find("\r\n" + stage + "\r\n", after);
+        ASSERT_NE(at, std::string::npos) << stage << " is no line of the wrapper after the stage before it";
+        after = at + 2;
+    }
+}
+
 TEST(Stages, ReadOnlyWorkFileIsLeftAlone) {
     for (const char* program : {"orvcopy", "orvpen2", "orvtouch"}) {
         TempDir dir;

@@ -3,6 +3,8 @@
 
 #include <filesystem>
 
+#include "common/chain.h"
+
 namespace stage_files {
 
 Files with(Files files, const Files& changes) {
@@ -82,6 +84,11 @@ const std::string& expected_wrapper() {
         "del input.msg",
     });
     return wrapper;
+}
+
+const std::vector<std::string>& stage_programs() {
+    static const std::vector<std::string> programs(std::begin(chain::stage_programs), std::end(chain::stage_programs));
+    return programs;
 }
 
 }  // namespace stage_files

@@ -57,4 +57,9 @@ std::string expected_install_block(const std::string& bbs, bool with_tool_line);
 /// orvwrap.bat: eighteen fixed lines.
 const std::string& expected_wrapper();
 
+/// The stage programs that the system delivers, in the wrapper's order: the
+/// chain's own list (common/chain.h), for the tests that run or look for
+/// each of them. The stage tests hold it against expected_wrapper().
+const std::vector<std::string>& stage_programs();
+
 }  // namespace stage_files

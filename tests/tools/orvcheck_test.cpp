@@ -48,7 +48,7 @@ std::string program_name(const std::string& stage) {
     return harness::testing_win32_build() ? stage + ".exe" : stage;
 }
 
-const std::vector<std::string> stages = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
+const std::vector<std::string>& stages = stage_files::stage_programs();
 
 // Files of the installation directory by name; nullopt for "absent". A name
 // ending in "/" is a directory. A stage name stands for its program's name,
