@@ -212,6 +212,7 @@ TEST_F(Module, ChainThatCannotRunPostsTheCallersTextAsWritten) {
     } cases[] = {
         {"node runner missing", {"orvnode", "orvnode.exe"}, "no orvnode in "},
         {"wrapper missing", {"orvwrap.bat"}, "the chain failed"},
+        {"message copy stage missing", {"orvcopy", "orvcopy.exe"}, "the chain failed"},
         {"interpreter missing", {"doscmd"}, "the chain failed", true},
         {"no drop file (Drop File Type None)", {}, "no drop file CHAIN.TXT"},
     };
