@@ -1,0 +1,53 @@
+// A caller of the WWIV 5 BBS over telnet, as its daemon wwivd hands one
+// over: a connected TCP socket on the loopback interface given to
+// `bbs -XT -H<socket> -N<instance>`. The test types keys into the socket and
+// waits for text on the stream the BBS sends back, with the telnet
+// negotiation and the terminal's escape sequences left out. The BBS asks
+// the terminal where its cursor is (ESC [ 6 n) to learn the screen size; the
+// caller answers as an 80 x 25 terminal.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+
+namespace wwiv_test {
+
+class TelnetCaller {
+public:
+    /// Starts the BBS in `bbs_dir` for one caller on `instance`; the BBS's
+    /// own output goes to `log`.
+    TelnetCaller(const std::string& bbs_dir, int instance, const std::string& log);
+    /// Hangs up and waits for the BBS to end (killing it after a while).
+    ~TelnetCaller();
+    TelnetCaller(const TelnetCaller&) = delete;
+    TelnetCaller& operator=(const TelnetCaller&) = delete;
+
+    void type(const std::string& keys);
+
+    /// Waits until `text` shows after the last text waited for, answering
+    /// each prompt of `answers` (prompt, keys) that shows first. False
+    /// after `seconds`.
+    bool wait_for(const std::string& text, const std::map<std::string, std::string>& answers = {},
+                  double seconds = 20);
+
+    /// Everything shown so far, as text.
+    std::string shown() const;
+    /// The last part of it, for a failure's message.
+    std::string tail() const;
+
+    /// Closes the connection, as a caller who hangs up, and waits for the BBS.
+    void hang_up();
+
+private:
+    void read_for(int milliseconds);
+
+    int socket_ = -1;
+    pid_t pid_ = -1;
+    std::string received_;
+    std::size_t cursor_reports_ = 0;
+    std::size_t seen_ = 0;
+};
+
+}  // namespace wwiv_test
