@@ -451,6 +451,10 @@ TEST_F(WWIV5, CallerWithBothSignaturesInCapitals) {
     start_post(*caller, "Dragon door", text);
     end_post(*caller, "S");
     expect_no_machinery(*caller);
+    // The drop file that WWIV wrote for the editor, which orvnode takes.
+    std::vector<std::string> drop = text_lines(read_file(bbs() + "/e/1/temp/chain.txt"));
+    ASSERT_GE(drop.size(), 2u);
+    EXPECT_EQ(drop[1], "ADA LOVELL");
     caller->hang_up();
 
     std::vector<StoredMessage> messages = stored_messages();
@@ -459,9 +463,6 @@ TEST_F(WWIV5, CallerWithBothSignaturesInCapitals) {
     EXPECT_EQ(messages.back().title.rfind("Dragon door", 0), 0u) << messages.back().title;
     expect_finished(messages.back(), text, {"Ada Lovell.ans", "Ada Lovell"});
     expect_stored_bytes(text, {"Ada Lovell.ans", "Ada Lovell"});
-    std::vector<std::string> drop = text_lines(read_file(bbs() + "/exec/nodes/1/node1/chain.txt"));
-    ASSERT_GE(drop.size(), 2u);
-    EXPECT_EQ(drop[1], "ADA LOVELL");
 }
 
 TEST_F(WWIV5, CallerWithoutSignatures) {
