@@ -92,7 +92,8 @@ protected:
 
     // What the BBS does for one message up to its editor call: the drop file
     // in the node directory, no message file; the session file for the host.
-    std::string prepare(const bbs::Session& s, const std::string& keys, const std::string& command_line = "") {
+    std::string prepare(const bbs::Session& s, const std::string& keys, const std::string& command_line = "",
+                        bool online = true) {
         const bbs::EditorSettings& settings = bbs::module_settings;
         std::string node_dir = s.host_path(s.node_dir());
         fs::create_directories(s.host_path(s.temp_dir()));
@@ -108,7 +109,7 @@ protected:
         std::string json = "{\"host\": " + json_string(s.host == bbs::Host::windows ? "windows" : "linux") +
                            ", \"exec_dir\": " + json_string(s.exec_dir()) + ", \"node_dir\": " + json_string(s.node_dir()) +
                            ", \"temp_dir\": " + json_string(s.temp_dir()) + ", \"mods_dir\": " + json_string(mods) +
-                           ", \"node\": " + std::to_string(s.node) + ", \"online\": true" +
+                           ", \"node\": " + std::to_string(s.node) + ", \"online\": " + (online ? "true" : "false") +
                            ", \"logon_time\": " + std::to_string(std::time(nullptr) - 60) +
                            ", \"command_line\": " + json_string(line) + ", \"mode\": 16384" +
                            ", \"keyboard\": " + json_string(keyboard) + ", \"acorn\": " + json_string(ORV_ACORN_DIR) + "}";
@@ -180,6 +181,19 @@ TEST_F(Module, AbortedEditPostsNothingAndRunsNoChain) {
     EXPECT_FALSE(aborted.posted) << visible(aborted.message);
     EXPECT_TRUE(aborted.logged("no message saved")) << aborted.report;
     EXPECT_EQ(node_log(1), "") << "the chain ran for an aborted edit";
+}
+
+TEST_F(Module, CallerWhoHungUpInTheEditorGetsNoChain) {
+    // The BBS posts nothing for a caller who is gone and keeps the message
+    // file as a draft: it must hold the caller's own text, not the chain's.
+    bbs::Session s = session(1, "Ada Lovell");
+    std::string json = prepare(s, sample("message-ada.txt") + save, "", false);
+    Posting gone = outcome_of(s, harness::run({ORV_NODE, module_host, json}, host_options()));
+    EXPECT_NE(gone.result, 0) << gone.report;
+    EXPECT_TRUE(gone.logged("hung up")) << gone.report;
+    EXPECT_EQ(node_log(1), "") << "the chain ran for a caller who hung up";
+    EXPECT_EQ(visible(read_file(s.host_path(s.message_file(bbs::module_settings)))),
+              visible(as_the_editor_wrote(sample("message-ada.txt"))));
 }
 
 TEST_F(Module, BadArgumentOfTheEntryPostsNothingAndSaysWhyInTheLog) {
