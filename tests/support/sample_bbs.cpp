@@ -9,16 +9,18 @@ namespace sample_bbs {
 
 namespace {
 
-const std::string source_dir = ORV_SOURCE_DIR;
+// A constant, not a std::string: test files read samples while their own
+// globals are made, which may come before this file's.
+constexpr const char* source_dir = ORV_SOURCE_DIR;
 
 }  // namespace
 
-std::string sample_path(const std::string& name) { return source_dir + "/samples/" + name; }
+std::string sample_path(const std::string& name) { return std::string(source_dir) + "/samples/" + name; }
 
 std::string sample(const std::string& name) { return harness::read_file(sample_path(name)); }
 
 harness::RunResult run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv = {source_dir + "/scripts/sample-bbs"};
+    std::vector<std::string> argv = {std::string(source_dir) + "/scripts/sample-bbs"};
     if (harness::testing_win32_build()) argv.push_back("--wine");
     argv.insert(argv.end(), args.begin(), args.end());
     harness::RunOptions options;
