@@ -157,12 +157,11 @@ protected:
     TempDir dir;
 };
 
-const std::string ada_signatures = sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell");
-
 TEST_F(Module, CallerWithBothSignaturesGetsThemByteForByteAndOneTagline) {
     Posting ada = post(session(1, "Ada Lovell"), sample("message-ada.txt") + save);
     ASSERT_TRUE(ada.posted) << ada.report;
-    expect_body_and_tagline(ada.message, sample("message-ada.txt") + ada_signatures, "Ada's message");
+    expect_body_and_tagline(ada.message, sample("message-ada.txt") + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
+                            "Ada's message");
     EXPECT_TRUE(ada.logged("6 orvedit: ")) << "no line of how the chain went\n" << ada.report;
     for (const std::string& line : ada.log) {
         EXPECT_TRUE(line.rfind("3 ", 0) != 0 && line.rfind("4 ", 0) != 0) << "a warning or error in the BBS's log: " << line;
