@@ -237,9 +237,7 @@ protected:
         pane.keys({"Enter", "Enter", "Space", "Enter", "Enter"});
         pane.type(readme.command_line);
         pane.keys({"Enter"});
-        pane.type(readme.command_line);
-        pane.keys({"Enter"});
-        if (!step("Local: " + readme.command_line)) return fail("the entry does not show the line:\n" + pane.screen());
+        if (!step("Remote: " + readme.command_line)) return fail("the entry does not show the line:\n" + pane.screen());
         pane.keys({"Escape"});
         if (!step("1. Orvandel wwivfsed")) return fail("the editor is not listed:\n" + pane.screen());
         pane.keys({"Escape"});
@@ -429,8 +427,8 @@ TEST_F(WWIV5, ReadmeCommandLineFitsTheFieldAndIsStoredWhole) {
     ReadmeSetUp readme = readme_set_up();
     EXPECT_LE(readme.command_line.size(), command_line_field) << readme.command_line;
     EXPECT_EQ(readme.command_line.find('\n'), std::string::npos) << "the line is one line";
-    // editors.dat: description[81], filename[81] (remote), bbs_type,
-    // old flags, flags (16 bits), filenamecon[81] (local), …
+    // editors.dat: description[81], filename[81] (Remote), bbs_type,
+    // old flags, flags (16 bits), filenamecon[81] (Local), …
     std::string record = read_file(bbs() + "/data/editors.dat");
     ASSERT_EQ(record.size(), 366u);
     EXPECT_EQ(std::string(record.c_str()), "Orvandel wwivfsed");
@@ -439,7 +437,7 @@ TEST_F(WWIV5, ReadmeCommandLineFitsTheFieldAndIsStoredWhole) {
     unsigned flags = static_cast<unsigned char>(record[164]) | static_cast<unsigned char>(record[165]) << 8;
     EXPECT_NE(flags & 0x08, 0u) << "Use STDIO: Yes";
     EXPECT_NE(flags & 0x10, 0u) << "Use Temp: Yes";
-    EXPECT_EQ(std::string(record.c_str() + 166), readme.command_line);
+    EXPECT_EQ(std::string(record.c_str() + 166), "") << "Local: empty";
 }
 
 // Ada's handle reaches the chain in capitals; her signature files are
