@@ -66,8 +66,18 @@ constexpr std::string_view stage_programs[] = {"orvpre", "orvcopy", "orvtouch", 
 /// Of those, the ones that the system names but does not deliver.
 constexpr std::string_view foreign_programs[] = {"orvpen1", "orvpen3", "orvpen4"};
 
-static_assert(std::size(stage_programs) + std::size(foreign_programs) == std::size(wrapper_programs),
-              "every program the wrapper runs is a stage or foreign");
+/// True when the wrapper's programs are the stages and the foreign ones,
+/// each list in the wrapper's order.
+constexpr bool program_lists_agree() {
+    std::size_t stages = 0, foreign = 0;
+    for (std::string_view program : wrapper_programs) {
+        if (stages < std::size(stage_programs) && program == stage_programs[stages]) ++stages;
+        else if (foreign < std::size(foreign_programs) && program == foreign_programs[foreign]) ++foreign;
+        else return false;
+    }
+    return stages == std::size(stage_programs) && foreign == std::size(foreign_programs);
+}
+static_assert(program_lists_agree(), "every program the wrapper runs is a stage or foreign, in the wrapper's order");
 
 /// The wrapper's lines before its programs: to the exec directory, the
 /// editor, the message into the node directory, the drop file here. %1 is
