@@ -26,6 +26,7 @@
 #include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
+#include "platform/terminal.h"
 #include "tools/attribute_codes.h"
 #include "tools/text_lines.h"
 #include "tools/visible_text.h"
@@ -72,22 +73,33 @@ const std::string usage = std::string(
     "  signature directory\n"
     "                is not DIR itself (the same directory, however it is named):\n"
     "                a caller named after a file of DIR (i.msg, orvand.cfg,\n"
-    "                orvwrap.bat) would get that file appended; warns of links in\n"
-    "                it that lead out of it (symbolic links; on Win32 reparse\n"
-    "                points), of signature files that no user name can reach\n"
-    "                (NAME.ans is orvpen2's file of user NAME, any other NAME\n"
-    "                orvpen5's; a user name is never empty, \".\" or \"..\", holds\n"
-    "                no \\ / : and no CR or Ctrl-Z), and of names that differ only\n"
+    "                orvwrap.bat) would get that file appended; every entry is\n"
+    "                checked, by the names the stages use (on Win32 in the OEM\n"
+    "                code page); warns of links in it that lead out of it\n"
+    "                (symbolic links; on Win32 reparse points), of entries that\n"
+    "                are one file (a link to another entry, hard links) and of\n"
+    "                hard links to a file elsewhere, of signature files that\n"
+    "                no user name can reach (NAME.ans is orvpen2's file of user\n"
+    "                NAME, any other NAME orvpen5's; a user name is never empty,\n"
+    "                \".\" or \"..\", holds no \\ / : and no CR or Ctrl-Z; on Win32\n"
+    "                no device name such as CON or NUL, no name that ends in a\n"
+    "                dot or a blank, none that the OEM code page cannot spell),\n"
+    "                and of names that differ only\n"
     "                in letter case (a case-blind lookup finds neither)\n"
     "  chain.txt     when DIR holds the drop file (any case): it has at least two\n"
     "                lines, and the user name on line 2 is shown; line feeds\n"
     "                without a carriage return are noted, as line read keeps\n"
     "                them inside a line\n"
     "Last, a report line names the BBS set-up that README describes.\n"
-    "Text from files is shown with its control bytes written as \\r, \\n or \\xNN:\n"
-    "C0 bytes, DEL, and C1 controls (bytes 0x80 to 0x9F, or in a UTF-8 text\n"
-    "their UTF-8 forms C2 80 to C2 9F). Widths are counted in characters: code\n"
-    "points in a UTF-8 line, bytes (CP437 characters) in any other.\n"
+    "Names and text from files are shown with their control bytes written as\n"
+    "\\r, \\n or \\xNN (ESC as \\x1b), as orvview shows a file: C0 bytes, DEL,\n"
+    "and the C1 controls as the terminal would read them: on a UTF-8 terminal\n"
+    "(and a Windows console) their UTF-8 forms C2 80 to C2 9F in a UTF-8 text,\n"
+    "any other text in CP437 glyphs; on a terminal of another one-byte\n"
+    "character set (the locale's) the bytes 0x80 to 0x9F; into a pipe on Win32\n"
+    "the bytes as the OEM code page reads them. Widths are counted in\n"
+    "characters: code points in a UTF-8 line, bytes (CP437 characters) in any\n"
+    "other.\n"
     "A \"\\\" in orvand.cfg separates directories on every host; on Win32 the\n"
     "programs (.exe) are matched without regard to case.\n"
     "Exit status: 0 every check passed (warnings allowed), 1 a check failed,\n"
@@ -128,6 +140,10 @@ std::string ordinal_in_words(std::size_t number) {
 
 std::string line_of(int number, const std::string& file) { return "line " + std::to_string(number) + " of " + file; }
 
+// Every line goes to the terminal in one write, as the terminal services
+// hand text to it (on a Windows console as Unicode).
+void show_line(const std::string& line) { platform::write_to_terminal(line + "\n"); }
+
 // The lines of the check's output, counted by kind.
 class Report {
 public:
@@ -139,7 +155,7 @@ public:
     int warnings() const { return warnings_; }
 
 private:
-    static void say(const char* kind, const std::string& text) { std::printf("%s%s\n", kind, text.c_str()); }
+    static void say(const char* kind, const std::string& text) { show_line(kind + text); }
     int failures_ = 0;
     int warnings_ = 0;
 };
@@ -149,9 +165,18 @@ std::string counted(std::size_t count, const std::string& thing) {
 }
 
 // Text with its control bytes written visibly, as \r, \n, \x01 ...: C0
-// bytes and DEL, and the C1 controls in the form the terminal would obey,
-// UTF-8 (C2 80 to C2 9F) for a UTF-8 text, single bytes for any other.
-std::string visible(std::string_view text) { return escaped(text, is_utf8_text(text) ? ShownAs::utf8 : ShownAs::bytes); }
+// bytes and DEL, and the C1 controls in the form that the sysop's terminal
+// would obey, as orvview shows a file: on a UTF-8 terminal their UTF-8
+// forms (C2 80 to C2 9F) in a UTF-8 text, and any other text in CP437
+// glyphs; single bytes on a terminal of another one-byte character set.
+std::string visible(std::string_view text) {
+    static const platform::TerminalCharset terminal = platform::terminal_charset();
+    ShownAs as = shown_on(terminal, is_utf8_text(text));
+    return escaped(text, as);
+}
+
+// A path as the stages would name it (on Win32 in the OEM code page).
+std::string spelt(const fs::path& path) { return platform::stage_spelling(path).bytes; }
 
 std::string in_quotes(std::string_view text) {
     std::string quoted = visible(text);
@@ -206,29 +231,39 @@ std::string lower_case(std::string text) {
     return text;
 }
 
+// An entry of a directory with its name in the stages' bytes; `spelt` is
+// false when their code page has no byte for a character of it (Win32).
+struct Entry {
+    std::string name;
+    fs::path path;
+    bool spelt = true;
+};
+
+// The entries of `dir` by name; none when it cannot be listed.
+std::vector<Entry> entries_of(const fs::path& dir) {
+    std::vector<Entry> entries;
+    std::error_code no_throw;
+    for (const fs::directory_entry& entry : fs::directory_iterator(dir, no_throw)) {
+        platform::Spelling name = platform::stage_spelling(entry.path().filename());
+        entries.push_back({name.bytes, entry.path(), name.whole});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    return entries;
+}
+
 // The entry of `dir` that the interpreter takes for `name`, as the system's
 // DOS name rule finds it: the one of that exact name, or else the only one
 // whose name differs in letter case alone. `twins` counts those.
-std::optional<fs::path> find_entry(const fs::path& dir, const std::string& name, int& twins) {
-    std::error_code no_throw;
-    std::optional<fs::path> other_case;
+std::optional<Entry> find_entry(const fs::path& dir, const std::string& name, int& twins) {
+    std::optional<Entry> other_case;
     twins = 0;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, no_throw)) {
-        std::string found = entry.path().filename().string();
-        if (found == name) return entry.path();
-        if (lower_case(found) == lower_case(name)) other_case = entry.path(), ++twins;
+    for (const Entry& entry : entries_of(dir)) {
+        if (!entry.spelt) continue;
+        if (entry.name == name) return entry;
+        if (lower_case(entry.name) == lower_case(name)) other_case = entry, ++twins;
     }
     if (twins == 1) return other_case;
     return std::nullopt;
-}
-
-// The names of the entries of `dir`; none when it cannot be listed.
-std::vector<std::string> entry_names(const fs::path& dir) {
-    std::vector<std::string> names;
-    std::error_code no_throw;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, no_throw)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool ends_with_in_any_case(const std::string& name, std::string_view tail) {
@@ -238,7 +273,7 @@ bool ends_with_in_any_case(const std::string& name, std::string_view tail) {
 // The signature directory of the configuration file, when it exists.
 std::optional<fs::path> check_configuration(const fs::path& dir, Report& report) {
     constexpr std::size_t all_lines = chain::configuration_lines;
-    TextLines text = read_text_lines((dir / chain::configuration_file).string(), all_lines);
+    TextLines text = read_text_lines(spelt(dir / chain::configuration_file), all_lines);
     std::error_code no_throw;
     if (!fs::is_regular_file(dir / chain::configuration_file, no_throw) || !text.failure.empty()) {
         report.failed(configuration_name + " is missing or cannot be read");
@@ -266,20 +301,21 @@ std::optional<fs::path> check_configuration(const fs::path& dir, Report& report)
         report.failed(line_of(chain::signature_directory_line, configuration_name) + " names no signature directory");
         return std::nullopt;
     }
-    // Named as the stages name it, by the DOS name rule, from DIR as they do from the exec directory.
-    bool absolute = fs::path(platform::host_separators(directory)).is_absolute();
-    fs::path signatures = platform::host_path(absolute ? directory : (dir / directory).string());
+    // Named as the stages name it, by the DOS name rule and in their code
+    // page, from DIR as they do from the exec directory.
+    std::string named = spelt(dir / platform::tool_path(platform::host_separators(directory)));
+    fs::path signatures = platform::tool_path(platform::host_path(named));
     bool exists = fs::is_directory(signatures, no_throw);
     if (exists) {
-        report.passed("signature directory " + in_quotes(directory) + " exists (" + visible(signatures.string()) + ")");
+        report.passed("signature directory " + in_quotes(directory) + " exists (" + visible(spelt(signatures)) + ")");
     } else {
         report.failed("signature directory " + in_quotes(directory) + " on " +
                       line_of(chain::signature_directory_line, configuration_name) + " does not exist (" +
-                      visible(signatures.string()) + ")");
+                      visible(spelt(signatures)) + ")");
     }
     if (directory.back() == '\\') report.warned("signature directory " + in_quotes(directory) + " ends with a backslash; the stages add one of their own");
     if (!exists) return std::nullopt;
-    if (platform::is_same_file(signatures.string(), dir.string())) {
+    if (platform::is_same_file(signatures, dir)) {
         report.failed("signature directory " + in_quotes(directory) +
                       " is the checked directory itself: a caller named after one of its files (" +
                       std::string(chain::work_file) + ", " + configuration_name + ", " + wrapper_name +
@@ -327,10 +363,10 @@ void check_wrapper(const fs::path& dir, Report& report) {
 void warn_of_program_in_its_place(const fs::path& dir, std::string_view stage, Report& report) {
     if (program_suffix != ".exe") return;
     int twins = 0;
-    std::optional<fs::path> before = find_entry(dir, std::string(stage) + ".com", twins);
+    std::optional<Entry> before = find_entry(dir, std::string(stage) + ".com", twins);
     std::error_code no_throw;
-    if (!before || !fs::is_regular_file(*before, no_throw)) return;
-    report.warned(in_quotes(before->filename().string()) + " lies beside " + std::string(stage) +
+    if (!before || !fs::is_regular_file(before->path, no_throw)) return;
+    report.warned(in_quotes(before->name) + " lies beside " + std::string(stage) +
                   ".exe: the interpreter runs it in the stage's place");
 }
 
@@ -341,9 +377,9 @@ void check_programs(const fs::path& dir, Report& report) {
         std::string name = std::string(stage) + std::string(program_suffix);
         names += (names.empty() ? "" : " ") + name;
         int twins = 0;
-        std::optional<fs::path> found = find_entry(dir, name, twins);
+        std::optional<Entry> found = find_entry(dir, name, twins);
         std::error_code no_throw;
-        if (found && fs::is_regular_file(*found, no_throw)) {
+        if (found && fs::is_regular_file(found->path, no_throw)) {
             warn_of_program_in_its_place(dir, stage, report);
             continue;
         }
@@ -362,8 +398,8 @@ void check_programs(const fs::path& dir, Report& report) {
 void check_unwanted_programs(const fs::path& dir, const std::string& where, Report& report) {
     static const std::vector<std::string> host_extensions = platform::extensions_run_by_name();
     int found = 0;
-    for (const std::string& name : entry_names(dir)) {
-        std::string lower = lower_case(name);
+    for (const Entry& entry : entries_of(dir)) {
+        std::string lower = lower_case(entry.name);
         for (std::string_view program : chain::foreign_programs) {
             if (lower.rfind(program, 0) != 0) continue;
             std::string_view extension = std::string_view(lower).substr(program.size());
@@ -372,9 +408,9 @@ void check_unwanted_programs(const fs::path& dir, const std::string& where, Repo
                             std::end(interpreter_extensions) ||
                         std::find(host_extensions.begin(), host_extensions.end(), extension) != host_extensions.end();
             std::error_code no_throw;
-            if (!runs || fs::is_directory(dir / name, no_throw)) continue;
+            if (!runs || !entry.spelt || fs::is_directory(entry.path, no_throw)) continue;
             ++found;
-            report.warned(in_quotes(name) + " lies in " + where + ": the wrapper runs " + std::string(program) +
+            report.warned(in_quotes(entry.name) + " lies in " + where + ": the wrapper runs " + std::string(program) +
                           " for every message, and so runs this program");
         }
     }
@@ -383,11 +419,12 @@ void check_unwanted_programs(const fs::path& dir, const std::string& where, Repo
 
 void check_left_overs(const fs::path& dir, Report& report) {
     int found = 0;
-    for (const std::string& name : entry_names(dir)) {
-        std::string lower = lower_case(name);
-        if (std::find(std::begin(left_over_files), std::end(left_over_files), lower) == std::end(left_over_files)) continue;
+    for (const Entry& entry : entries_of(dir)) {
+        std::string lower = lower_case(entry.name);
+        if (!entry.spelt || std::find(std::begin(left_over_files), std::end(left_over_files), lower) == std::end(left_over_files))
+            continue;
         ++found;
-        report.failed(in_quotes(name) + " is left over from a chain that did not end: the next caller's message "
+        report.failed(in_quotes(entry.name) + " is left over from a chain that did not end: the next caller's message "
                       "would carry its text");
     }
     if (found == 0) report.passed("no " + listed(left_over_files, ", ", " or ") + " is left over from a chain");
@@ -403,36 +440,90 @@ std::string why_no_user_name(const std::string& user_name) {
     return "";
 }
 
-void check_signature_names(const fs::path& signatures, Report& report) {
-    std::vector<std::string> names = entry_names(signatures);
-    int links_out = 0, unreachable = 0, twins = 0;
-
-    for (const std::string& name : names) {
+// Where an entry leads when that is out of the signature directory: a
+// caller of its name gets what lies there appended.
+void check_links_out(const std::vector<Entry>& entries, const fs::path& signatures, Report& report) {
+    int links_out = 0;
+    for (const Entry& entry : entries) {
+        // No stage opens a name that the host takes for another.
+        if (platform::name_is_lost_on_the_host(entry.name)) continue;
         // Every entry, not only those the host calls links: under Wine a
         // Unix link to a file looks like a plain file.
-        std::string path = (signatures / name).string();
-        std::optional<std::string> target = platform::final_path(path);
+        std::optional<fs::path> target = platform::final_path(entry.path);
         if (!target) continue;  // leads nowhere: a stage finds no file there
         bool within = false;
         for (fs::path up = *target; !within; up = up.parent_path()) {
-            within = platform::is_same_file(up.string(), signatures.string());
+            within = platform::is_same_file(up, signatures);
             if (up.parent_path() == up) break;
         }
         if (within) continue;
         ++links_out;
-        report.warned("signature directory entry " + in_quotes(name) + " is a link that leads out of it, to " +
-                      in_quotes(*target) + ": a caller of that name gets what it leads to appended");
+        report.warned("signature directory entry " + in_quotes(entry.name) + " is a link that leads out of it, to " +
+                      in_quotes(spelt(*target)) + ": a caller of that name gets what it leads to appended");
     }
     if (links_out == 0) report.passed("no link in the signature directory leads out of it");
+}
 
-    std::map<std::string, std::vector<std::string>> by_lower_case;
-    for (const std::string& name : names) {
+std::string quoted_list(const std::vector<std::string>& names) {
+    std::string list;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + in_quotes(names[i]);
+    return list;
+}
+
+// Entries that are one file, by symbolic or hard links: a caller named after
+// one gets the signature of the other. A file with more names than the
+// directory holds is a hard link to a file elsewhere, which no path shows.
+void check_second_names(const std::vector<Entry>& entries, Report& report) {
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<std::string>> by_file;
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::uint64_t> names_of;
+    for (const Entry& entry : entries) {
         std::error_code no_throw;
-        if (!fs::is_regular_file(signatures / name, no_throw)) continue;
-        by_lower_case[lower_case(name)].push_back(name);
+        if (!fs::is_regular_file(entry.path, no_throw)) continue;
+        std::optional<platform::LinkedFile> file = platform::linked_file(entry.path);
+        if (!file) continue;
+        std::pair<std::uint64_t, std::uint64_t> key{file->identity.volume, file->identity.index};
+        by_file[key].push_back(entry.name);
+        names_of[key] = file->names;
+    }
+    int found = 0;
+    for (const auto& [key, here] : by_file) {
+        if (here.size() > 1) {
+            ++found;
+            report.warned("signature directory entries " + quoted_list(here) +
+                          " are one file: a caller named after one gets the signature of the other");
+        }
+        std::uint64_t names = names_of[key];
+        if (names <= here.size()) continue;
+        ++found;
+        report.warned(std::string("signature file") + (here.size() > 1 ? "s " : " ") + quoted_list(here) +
+                      (here.size() > 1 ? " have " : " has ") + std::to_string(names) + " names (hard links), " +
+                      std::to_string(here.size()) + " of them in the signature directory: a caller of that name gets "
+                      "the file of the others appended, wherever they lie");
+    }
+    if (found == 0) report.passed("no signature file has a second name (a link to another entry, a hard link)");
+}
+
+void check_signature_names(const fs::path& signatures, Report& report) {
+    std::vector<Entry> entries = entries_of(signatures);
+    check_links_out(entries, signatures, report);
+    check_second_names(entries, report);
+
+    int unreachable = 0, twins = 0;
+    std::map<std::string, std::vector<std::string>> by_lower_case;
+    for (const Entry& entry : entries) {
+        const std::string& name = entry.name;
+        // Asked for by such a name, the host gives another file, or a device.
+        bool lost = entry.spelt && platform::name_is_lost_on_the_host(name);
+        std::error_code no_throw;
+        if (!lost && !fs::is_regular_file(entry.path, no_throw)) continue;
+        if (entry.spelt && !lost) by_lower_case[lower_case(name)].push_back(name);
         bool coloured = ends_with_in_any_case(name, colour_signature_extension);
         std::string user_name = coloured ? name.substr(0, name.size() - colour_signature_extension.size()) : name;
-        std::string why = why_no_user_name(user_name);
+        std::string why = !entry.spelt ? "the stages' code page has no letter for a character of its name"
+                          : lost
+                              ? "the host opens a device by that name, or the name without its tail of dots and blanks"
+                              : why_no_user_name(user_name);
         if (why.empty()) continue;
         ++unreachable;
         report.warned("no user name reaches signature file " + in_quotes(name) + " (" + (coloured ? "orvpen2" : "orvpen5") +
@@ -443,27 +534,24 @@ void check_signature_names(const fs::path& signatures, Report& report) {
     for (const auto& [lower, spellings] : by_lower_case) {
         if (spellings.size() < 2) continue;
         ++twins;
-        std::string list;
-        for (std::size_t i = 0; i < spellings.size(); ++i)
-            list += (i == 0 ? "" : i + 1 == spellings.size() ? " and " : ", ") + in_quotes(spellings[i]);
-        report.warned("signature files " + list + " differ only in letter case: a case-blind lookup of a user name in "
-                      "any other spelling finds neither");
+        report.warned("signature files " + quoted_list(spellings) + " differ only in letter case: a case-blind lookup of "
+                      "a user name in any other spelling finds neither");
     }
     if (twins == 0) report.passed("no two signature files differ only in letter case");
 }
 
 void check_drop_file(const fs::path& dir, Report& report) {
     int twins = 0;
-    std::optional<fs::path> found = find_entry(dir, drop_name, twins);
+    std::optional<Entry> found = find_entry(dir, drop_name, twins);
     if (!found) return;
-    std::string name = found->filename().string();
+    std::string name = visible(found->name);
     constexpr std::size_t user_name_line = chain::user_name_line;
-    TextLines text = read_text_lines(found->string(), user_name_line);
+    TextLines text = read_text_lines(spelt(found->path), user_name_line);
     if (!text.failure.empty()) return report.failed(name + " cannot be read: " + text.failure);
 
     std::size_t bare_line_feeds = 0;
     char before = 0;
-    for_each_block(*found, [&](std::string_view block) {
+    for_each_block(found->path, [&](std::string_view block) {
         std::size_t end = std::min(block.find(static_cast<char>(ctrl_z)), block.size());
         for (std::size_t i = 0; i < end; before = block[i++])
             if (block[i] == '\n' && before != '\r') ++bare_line_feeds;
@@ -485,7 +573,7 @@ void check_drop_file(const fs::path& dir, Report& report) {
 
 void report_taglines(const fs::path& dir, Report& report) {
     fs::path path = dir / chain::tagline_file;
-    TextLines text = read_text_lines(path.string(), tagline_range);
+    TextLines text = read_text_lines(spelt(path), tagline_range);
     std::error_code no_throw;
     if (!fs::is_regular_file(path, no_throw) || !text.failure.empty())
         return report.failed(taglines_name + " is missing or cannot be read: no message would get a tagline");
@@ -568,11 +656,11 @@ int main(int argc, char** argv) {
     fs::path dir(argv[1]);
     std::error_code no_throw;
     if (!fs::is_directory(dir, no_throw)) {
-        std::fprintf(stderr, "orvcheck: %s is no directory\n", argv[1]);
+        std::fprintf(stderr, "orvcheck: %s is no directory\n", visible(argv[1]).c_str());
         return 2;
     }
 
-    std::printf("orvcheck: checking %s\n", argv[1]);
+    show_line("orvcheck: checking " + visible(argv[1]));
     Report report;
     std::optional<fs::path> signatures = check_configuration(dir, report);
     check_wrapper(dir, report);
@@ -587,7 +675,7 @@ int main(int argc, char** argv) {
     report_taglines(dir, report);
     report.told(described_set_up);
     std::string warnings = report.warnings() ? ", " + counted(report.warnings(), "warning") : "";
-    if (report.failures() == 0) std::printf("result  every check passed%s\n", warnings.c_str());
-    else std::printf("result  %s failed%s\n", counted(report.failures(), "check").c_str(), warnings.c_str());
+    if (report.failures() == 0) show_line("result  every check passed" + warnings);
+    else show_line("result  " + counted(report.failures(), "check") + " failed" + warnings);
     return report.failures() == 0 ? 0 : 1;
 }

@@ -62,10 +62,9 @@ bool holds_utf8_text(std::FILE* file, char* block) {
     return utf8;
 }
 
+// The file is read for UTF-8 text only where that counts, on a UTF-8 terminal.
 ShownAs shown_as(platform::TerminalCharset terminal, std::FILE* file, char* block) {
-    if (terminal == platform::TerminalCharset::cp437) return ShownAs::cp437_bytes;
-    if (terminal == platform::TerminalCharset::other) return ShownAs::bytes;
-    return holds_utf8_text(file, block) ? ShownAs::utf8 : ShownAs::cp437_glyphs;
+    return shown_on(terminal, terminal == platform::TerminalCharset::utf8 && holds_utf8_text(file, block));
 }
 
 // Writes what the view has shown so far, all but the UTF-8 character that

@@ -47,6 +47,12 @@ std::string utf8_of(char32_t code) {
 
 }  // namespace
 
+ShownAs shown_on(platform::TerminalCharset terminal, bool utf8_text) {
+    if (terminal == platform::TerminalCharset::cp437) return ShownAs::cp437_bytes;
+    if (terminal == platform::TerminalCharset::other) return ShownAs::bytes;
+    return utf8_text ? ShownAs::utf8 : ShownAs::cp437_glyphs;
+}
+
 std::string escaped_byte(unsigned char byte) {
     if (byte == '\r') return "\\r";
     if (byte == '\n') return "\\n";

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal.h"
+
 /// How the bytes 0x80 to 0xFF of a text reach the sysop's terminal.
 enum class ShownAs {
     bytes,         ///< as they are, to a terminal that takes 0x80-0x9F as C1 controls
@@ -20,6 +22,11 @@ enum class ShownAs {
     cp437_glyphs,  ///< each byte as its CP437 glyph, written in UTF-8
     cp437_bytes,   ///< as they are, to a terminal that draws them as CP437 glyphs
 };
+
+/// How a text reaches a terminal of the character set `terminal`: on a
+/// UTF-8 terminal a UTF-8 text as it is and any other in the CP437 glyphs of
+/// a caller's DOS screen; elsewhere the bytes as they are.
+ShownAs shown_on(platform::TerminalCharset terminal, bool utf8_text);
 
 /// One byte written visibly: "\r", "\n" or "\xNN".
 std::string escaped_byte(unsigned char byte);

@@ -1,5 +1,5 @@
-// A program in a real terminal, for the tests of the installer and of
-// orvview: tmux runs a shell command in an 80 x 25 pane on a server of its
+// A program in a real terminal, for the tests of the installer, orvview
+// and orvcheck: tmux runs a shell command in an 80 x 25 pane on a server of its
 // own, keys are typed with send-keys, the screen is read with capture-pane
 // and pipe-pane keeps the raw output. Every wait polls the pane with a time
 // limit.
@@ -16,6 +16,31 @@
 #include "tests/support/harness.h"
 
 namespace harness {
+
+// Where a terminal that reads UTF-8 would meet a C1 control in `out`: a
+// code point U+0080 to U+009F, or a byte 0x80 to 0x9F outside any UTF-8
+// character, which a terminal may take for the 8-bit control; npos if none.
+inline std::size_t c1_control_at(const std::string& out) {
+    for (std::size_t i = 0; i < out.size();) {
+        unsigned char byte = static_cast<unsigned char>(out[i]);
+        std::size_t length = byte < 0x80                ? 1
+                             : (byte & 0xe0) == 0xc0 ? 2
+                             : (byte & 0xf0) == 0xe0 ? 3
+                             : (byte & 0xf8) == 0xf0 ? 4
+                                                     : 0;
+        bool whole = length > 0 && i + length <= out.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(out[i + k]) & 0xc0) == 0x80;
+        if (!whole) {
+            if (byte >= 0x80 && byte <= 0x9f) return i;
+            ++i;
+            continue;
+        }
+        if (byte == 0xc2 && static_cast<unsigned char>(out[i + 1]) <= 0x9f) return i;
+        i += length;
+    }
+    return std::string::npos;
+}
 
 class TmuxPane {
 public:

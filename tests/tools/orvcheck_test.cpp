@@ -17,6 +17,7 @@
 
 #include "tests/support/harness.h"
 #include "tests/support/stage_files.h"
+#include "tests/support/tmux_pane.h"
 
 using harness::TempDir;
 
@@ -72,7 +73,8 @@ Files with(const Files& changes) { return stage_files::with(good_installation(),
 
 enum class Host { both, posix };
 
-// Symbolic links to make, by name, with the target each leads to.
+// Links to make, by name, with the target each leads to: a symbolic link,
+// or a hard link for a target "=NAME" (NAME of the installation directory).
 using Links = std::map<std::string, std::string>;
 
 struct CheckCase {
@@ -230,9 +232,56 @@ const std::vector<CheckCase>& cases() {
                   "\"\\\\?\\Z:\\etc\\passwd\": a caller of that name gets what it leads to appended",
                   "warning signature directory entry \"Bob.ans\" is a link that leads out of it, to \"\\\\?\\Z:",
                   all_passed + ", 2 warnings"}),
+        // A link to a file that no user name names is the sysop's own; a link
+        // to another entry gives one caller another's signature.
         {"SignatureLinksWithinTheDirectory", with({{"sigs/Ada Lovell.ans", "x"}, {"sigs/art/", ""}, {"sigs/art/ada.ans", "x"}}), 0,
-         {"ok      no link in the signature directory leads out of it", all_passed + "\n"},
+         {"ok      no link in the signature directory leads out of it",
+          "warning signature directory entries \"Ada\" and \"Ada Lovell.ans\" are one file: a caller named after one "
+          "gets the signature of the other", all_passed + ", 1 warning\n"},
          Host::both, {{"sigs/Ada", "Ada Lovell.ans"}, {"sigs/Ada L.ans", "art/ada.ans"}, {"sigs/gone", "nowhere"}}},
+        {"LinkToAnotherCallersSignature", with({{"sigs/Ada Lovell", "Ada's own"}}), 0,
+         {"warning signature directory entries \"Ada Lovell\" and \"Eve\" are one file", all_passed + ", 1 warning\n"},
+         Host::both, {{"sigs/Eve", "Ada Lovell"}}},
+        // A hard link looks like a plain file wherever its other names are.
+        {"HardLinkToAFileOutside", with({{"secret.txt", "the sysop's own"}, {"sigs/Bob", "x"}}), 0,
+         {"warning signature file \"Mal\" has 2 names (hard links), 1 of them in the signature directory: a caller "
+          "of that name gets the file of the others appended, wherever they lie",
+          "ok      no link in the signature directory leads out of it", all_passed + ", 1 warning\n"},
+         Host::both, {{"sigs/Mal", "=secret.txt"}}},
+        {"HardLinksWithinTheDirectory", with({{"sigs/Bob", "x"}}), 0,
+         {"warning signature directory entries \"Bob\" and \"Bobby\" are one file", all_passed + ", 1 warning\n"},
+         Host::both, {{"sigs/Bobby", "=sigs/Bob"}}},
+        // The names are those of the stages: UTF-8 bytes natively, the OEM
+        // code page 437 on Win32 (0x94 is \u00f6); a name that code page cannot
+        // spell no user name reaches there.
+        on_win32({"NamesBeyondAscii", with({{"sigs/J\xc3\xb6rg", "x"}, {"sigs/J\xc3\xb6RG", "x"}, {"sigs/\xe2\x82\xacvil", "x"}}), 0,
+                  {"warning signature directory entry \"J\xc3\xb6rg2\" is a link that leads out of it, to \"/etc/passwd\"",
+                   "warning signature directory entry \"\xce\xa3vil2\" is a link that leads out of it, to \"@DIR@/orvand.cfg\"",
+                   "warning signature files \"J\xc3\xb6RG\" and \"J\xc3\xb6rg\" differ only in letter case",
+                   "ok      every signature file can be reached by a user name", all_passed + ", 3 warnings\n"},
+                  Host::both, {{"sigs/J\xc3\xb6rg2", "/etc/passwd"}, {"sigs/\xce\xa3vil2", "../orvand.cfg"}}},
+                 0,
+                 {"warning signature directory entry \"J\x94rg2\" is a link that leads out of it, to \"\\\\?\\Z:\\etc\\passwd\"",
+                  "warning signature directory entry \"\xe4vil2\" is a link that leads out of it, to \"\\\\?\\Z:",
+                  "warning signature files \"J\x94RG\" and \"J\x94rg\" differ only in letter case",
+                  "warning no user name reaches signature file \"?vil\" (orvpen5's file of user \"?vil\"): the stages' "
+                  "code page has no letter for a character of its name", all_passed + ", 4 warnings\n"}),
+        on_win32({"SignatureDirectorySpeltInCp437", with({{"orvand.cfg", with_signature_directory("sigs\x82")},
+                                                         {"sigs\x82/", ""}, {"sigs\xc3\xa9/", ""}}), 0,
+                  {"ok      signature directory \"sigs\xc3\xa9\" exists (", "warning signature directory entry \"Ada\" is a link "
+                   "that leads out of it, to \"/etc/passwd\"", all_passed + ", 1 warning\n"},
+                  Host::both, {{"sigs\x82/Ada", "/etc/passwd"}, {"sigs\xc3\xa9/Ada", "/etc/passwd"}}},
+                 0, {"ok      signature directory \"sigs\x82\" exists (", "warning signature directory entry \"Ada\" is a link "
+                     "that leads out of it, to \"\\\\?\\Z:\\etc\\passwd\"", all_passed + ", 1 warning\n"}),
+        // Windows opens the device for such a name, and strips a tail of dots
+        // and blanks: the stages' file layer finds no signature by them.
+        on_win32({"NamesThatOpenAnotherFileOnWindows", with({{"sigs/CON", "x"}, {"sigs/nul.ans", "x"}, {"sigs/Ada Lovell.", "x"}}), 0,
+                  {"ok      every signature file can be reached by a user name", all_passed + "\n"}},
+                 0,
+                 {"warning no user name reaches signature file \"Ada Lovell.\" (orvpen5's file of user \"Ada Lovell.\"): "
+                  "the host opens a device by that name, or the name without its tail of dots and blanks",
+                  "warning no user name reaches signature file \"CON\"", "warning no user name reaches signature file \"nul.ans\"",
+                  all_passed + ", 3 warnings\n"}),
         {"SignatureNamesNoUserNameHolds", with({{"sigs/a\\b", "x"}, {"sigs/c:d.ans", "x"}, {"sigs/e\rf", "x"},
                                                 {"sigs/g\x1a.ans", "x"}}), 0,
          {"warning no user name reaches signature file \"a\\b\" (orvpen5's file of user \"a\\b\"): a user name holding "
@@ -313,10 +362,14 @@ const std::vector<CheckCase>& cases() {
           "report  user name on line 2 of chain.txt: \"Ada\""}},
         {"DropFileUserNameEscaped", with({{"chain.txt", "1\r\n" + A + "RAda\x1b[2J\r\n"}}), 0,
          {"report  user name on line 2 of chain.txt: \"\\x01RAda\\x1b[2J\""}},
-        {"DropFileUserNameC1BytesEscaped", with({{"chain.txt", "1\r\nJ\x85rg \x9b" "2J \xe9\r\n"}}), 0,
-         {"report  user name on line 2 of chain.txt: \"J\\x85rg \\x9b" "2J \xe9\"\n"}},
-        {"DropFileUserNameUtf8C1Escaped", with({{"chain.txt", "1\r\nJ\xc3\xb6rg \xc2\x9b" "2J\r\n"}}), 0,
-         {"report  user name on line 2 of chain.txt: \"J\xc3\xb6rg \\xc2\\x9b" "2J\"\n"}},
+        // On a UTF-8 terminal a name that is no UTF-8 text shows in the CP437
+        // glyphs of the caller's screen; into a CP437 pipe its bytes go as they are.
+        on_win32({"DropFileUserNameC1BytesEscaped", with({{"chain.txt", "1\r\nJ\x85rg \x9b" "2J \xe9\r\n"}}), 0,
+                  {"report  user name on line 2 of chain.txt: \"J\xc3\xa0rg \xc2\xa2" "2J \xce\x98\"\n"}},
+                 0, {"report  user name on line 2 of chain.txt: \"J\x85rg \x9b" "2J \xe9\"\n"}),
+        on_win32({"DropFileUserNameUtf8C1Escaped", with({{"chain.txt", "1\r\nJ\xc3\xb6rg \xc2\x9b" "2J\r\n"}}), 0,
+                  {"report  user name on line 2 of chain.txt: \"J\xc3\xb6rg \\xc2\\x9b" "2J\"\n"}},
+                 0, {"report  user name on line 2 of chain.txt: \"J\xc3\xb6rg \xc2\x9b" "2J\"\n"}),
         {"DropFileUserNameThatFindsNoSignature", with({{"chain.txt", "1\r\n..\\orvand.cfg\r\n"}}), 0,
          {"warning this caller gets no signature: a user name holding \"\\\", \"/\" or \":\" finds no signature"}},
         {"NoDropFileIsNotChecked", good_installation(), 0, {all_passed + "\n"}, Host::both, {},
@@ -416,7 +469,11 @@ void make_installation(const TempDir& dir, const Files& files, const Links& link
         harness::write_file(path, substituted(*bytes, dir.path()));
         if (is_stage) chmod(path.c_str(), 0755);
     }
-    for (const auto& [name, target] : links) std::filesystem::create_symlink(target, dir / name);
+    // A target "=NAME" is a hard link to NAME of the installation directory.
+    for (const auto& [name, target] : links) {
+        if (target.starts_with("=")) std::filesystem::create_hard_link(dir / target.substr(1), dir / name);
+        else std::filesystem::create_symlink(target, dir / name);
+    }
 }
 
 // Standard output with the host's line ends made LF.
@@ -430,7 +487,10 @@ void check(const CheckCase& c) {
     ASSERT_FALSE(c.host == Host::posix && harness::testing_win32_build()) << "registered for the other host";
     TempDir dir;
     make_installation(dir, c.files, c.links);
-    harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."});
+    // Natively a UTF-8 terminal; the Win32 build's pipe is read in code page 437.
+    harness::RunOptions options;
+    options.environment = {"LC_ALL=C.UTF-8"};
+    harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."}, options);
     std::string out = output_of(result);
     SCOPED_TRACE(out);
     const bool host_differs = harness::testing_win32_build() && c.win32;
@@ -465,6 +525,111 @@ TEST_P(tools_orvcheck_posix, ReportsEveryFailure) { check(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck, testing::ValuesIn(cases_for(Host::both)), case_name);
 INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_posix, testing::ValuesIn(cases_for(Host::posix)), case_name);
+
+// What orvcheck shows of a caller's bytes reaches the sysop's terminal as
+// visible text, whatever its character set: natively a pipe in the C locale
+// (a terminal of one byte a character, which obeys 0x80-0x9F as C1
+// controls), in a UTF-8 and in a CP437 locale, and a tmux pane; the Win32
+// build into a pipe (read in the OEM code page 437) and on Wine's console in
+// a tmux pane, which passes on whatever the console makes of the bytes. The
+// user name of chain.txt is shown, and a link named after it in the
+// signature directory is named in a warning.
+struct ShownCase {
+    const char* name;
+    std::string user_name;
+    std::string on_utf8;   // the user name as a UTF-8 terminal shows it
+    std::string on_other;  // ... a terminal of another one-byte character set
+    std::string on_cp437;  // ... a CP437 terminal
+};
+
+void PrintTo(const ShownCase& c, std::ostream* out) { *out << c.name; }
+
+enum class Terminal { other, utf8, cp437, pane };
+
+std::string terminal_name(Terminal terminal) {
+    return terminal == Terminal::other ? "C locale" : terminal == Terminal::utf8 ? "UTF-8" : terminal == Terminal::cp437 ? "CP437" : "tmux pane";
+}
+
+// Standard output of `orvcheck .` in `dir` on that terminal.
+std::string checked_on(Terminal terminal, const TempDir& dir) {
+    if (terminal != Terminal::pane) {
+        harness::RunOptions options;
+        if (!harness::testing_win32_build())
+            options.environment = {terminal == Terminal::utf8    ? "LC_ALL=C.UTF-8"
+                                   : terminal == Terminal::cp437 ? "LC_ALL=en_US.IBM437"
+                                                                 : "LC_ALL=C"};
+        harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."}, options);
+        EXPECT_EQ(result.err, "");
+        return result.out;
+    }
+    std::string command = "env LC_ALL=C.UTF-8 LANG=C.UTF-8";
+    if (harness::testing_win32_build())
+        for (const std::string& entry : harness::wine_environment()) command += " " + entry;
+    for (const std::string& word : harness::program_command("orvcheck")) command += " '" + word + "'";
+    TempDir control;
+    const std::string mark = "check-ended";
+    harness::TmuxPane pane(control.path(), "cd " + dir.path() + " && " + command + " .; echo " + mark + "; exec sleep 600");
+    double patience = harness::testing_win32_build() ? 60 : 10;
+    EXPECT_TRUE(pane.wait_until([&] { return pane.raw_output().find(mark) != std::string::npos; }, patience))
+        << harness::visible(pane.raw_output());
+    std::string out = pane.raw_output();
+    return out.substr(0, out.find(mark));
+}
+
+class tools_orvcheck_shown : public testing::TestWithParam<ShownCase> {};
+
+TEST_P(tools_orvcheck_shown, CallersBytesReachTheTerminalAsText) {
+    const ShownCase& c = GetParam();
+    TempDir dir;
+    make_installation(dir, with({{"chain.txt", "1\r\n" + c.user_name + "\r\n"}}), {{"sigs/" + c.user_name, "/etc/passwd"}});
+    std::vector<Terminal> terminals = {Terminal::cp437, Terminal::pane};
+    if (!harness::testing_win32_build()) terminals.insert(terminals.end(), {Terminal::other, Terminal::utf8});
+    for (Terminal terminal : terminals) {
+        SCOPED_TRACE(terminal_name(terminal));
+        std::string out = checked_on(terminal, dir);
+        const bool cp437 = terminal == Terminal::cp437;
+        const std::string& shown = terminal == Terminal::other ? c.on_other : cp437 ? c.on_cp437 : c.on_utf8;
+        EXPECT_NE(out.find("report  user name on line 2 of chain.txt: \"" + shown + "\""), std::string::npos)
+            << harness::visible(out);
+        // Wine lists no Unix name that holds a C0 or C1 control.
+        bool listed = !harness::testing_win32_build() || c.user_name.find_first_of("\x1b\x07\xc2") == std::string::npos;
+        if (listed) {
+            EXPECT_NE(out.find("warning signature directory entry \""), std::string::npos) << harness::visible(out);
+        }
+        if (terminal == Terminal::pane) {
+            std::size_t c1 = harness::c1_control_at(out);
+            EXPECT_EQ(c1, std::string::npos) << "a C1 control at byte " << c1 << " of " << harness::visible(out);
+            continue;  // the pane's own sequences place the text
+        }
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            unsigned char byte = static_cast<unsigned char>(out[i]);
+            bool control = (byte < 0x20 && byte != '\n' && byte != '\r') || byte == 0x7f ||
+                           (terminal == Terminal::other && byte >= 0x80 && byte <= 0x9f);
+            EXPECT_FALSE(control) << "control byte " << int(byte) << " at byte " << i << " of " << harness::visible(out);
+        }
+        if (terminal == Terminal::utf8) {
+            std::size_t c1 = harness::c1_control_at(out);
+            EXPECT_EQ(c1, std::string::npos) << "a C1 control at byte " << c1 << " of " << harness::visible(out);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_shown, testing::Values(
+    // U+011D U+011C U+011B in UTF-8: C4 9D, C4 9C, C4 9B; read a byte at a
+    // time (Latin-1, as Wine's console reads a code page's bytes) the second
+    // byte of each is OSC, ST or CSI.
+    ShownCase{"C1BytesInsideUtf8Letters", "\xc4\x9d" "0;PWNED\xc4\x9c\xc4\x9b" "6n",
+              "\xc4\x9d" "0;PWNED\xc4\x9c\xc4\x9b" "6n", "\xc4\\x9d0;PWNED\xc4\\x9c\xc4\\x9b6n",
+              "\xc4\x9d" "0;PWNED\xc4\x9c\xc4\x9b" "6n"},
+    // (Short enough for the line to fit the pane's 80 columns.)
+    ShownCase{"Utf8FormsOfC1", "\xc2\x9d" "0;X\xc2\x9c\xc2\x9b?1049h",
+              "\\xc2\\x9d0;X\\xc2\\x9c\\xc2\\x9b?1049h", "\xc2\\x9d0;X\xc2\\x9c\xc2\\x9b?1049h",
+              "\xc2\x9d" "0;X\xc2\x9c\xc2\x9b?1049h"},
+    ShownCase{"Cp437LettersOfTheC1Range", "J\x94rg \x9b" "6n", "J\xc3\xb6rg \xc2\xa2" "6n", "J\\x94rg \\x9b6n",
+              "J\x94rg \x9b" "6n"},
+    ShownCase{"EscapeSequences", "Ada\x1b]0;PWNED\x07\x1b[2J", "Ada\\x1b]0;PWNED\\x07\\x1b[2J",
+              "Ada\\x1b]0;PWNED\\x07\\x1b[2J", "Ada\\x1b]0;PWNED\\x07\\x1b[2J"}),
+    [](const testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
 
 // cmd.exe runs a program named without extension by each extension that
 // PATHEXT names, in the order named; real Windows names .MSC as well, which

@@ -277,31 +277,6 @@ INSTANTIATE_TEST_SUITE_P(Table, tools_orvview_locale_posix, testing::Values(
 
 // ------------------------------------------------------------ a real terminal
 
-// Where a terminal that reads UTF-8 would meet a C1 control in `out`: a
-// code point U+0080 to U+009F, or a byte 0x80 to 0x9F outside any UTF-8
-// character, which a terminal may take for the 8-bit control; npos if none.
-std::size_t c1_control_at(const std::string& out) {
-    for (std::size_t i = 0; i < out.size();) {
-        unsigned char byte = static_cast<unsigned char>(out[i]);
-        std::size_t length = byte < 0x80                ? 1
-                             : (byte & 0xe0) == 0xc0 ? 2
-                             : (byte & 0xf0) == 0xe0 ? 3
-                             : (byte & 0xf8) == 0xf0 ? 4
-                                                     : 0;
-        bool whole = length > 0 && i + length <= out.size();
-        for (std::size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(out[i + k]) & 0xc0) == 0x80;
-        if (!whole) {
-            if (byte >= 0x80 && byte <= 0x9f) return i;
-            ++i;
-            continue;
-        }
-        if (byte == 0xc2 && static_cast<unsigned char>(out[i + 1]) <= 0x9f) return i;
-        i += length;
-    }
-    return std::string::npos;
-}
-
 struct TerminalCase {
     const char* name;
     std::string message;
@@ -335,7 +310,7 @@ TEST_P(tools_orvview_terminal, DrawsTheGlyphsAndPassesNoC1Control) {
     EXPECT_EQ(pane.control_file("status"), "0\n");
     std::string out = pane.raw_output();
     out.erase(out.find(mark));
-    std::size_t c1 = c1_control_at(out);
+    std::size_t c1 = harness::c1_control_at(out);
     EXPECT_EQ(c1, std::string::npos) << "a C1 control at byte " << c1 << " of " << harness::visible(out);
     std::size_t at = 0;
     std::vector<std::string> lines = c.lines;
