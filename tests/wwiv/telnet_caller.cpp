@@ -79,6 +79,8 @@ TelnetCaller::TelnetCaller(const std::string& bbs_dir, int instance, const std::
         dup2(out, 2);
         close(socket_);
         if (chdir(bbs_dir.c_str()) != 0) _exit(127);
+        // As a service starts it: no terminal type in the environment.
+        unsetenv("TERM");
         execl("./bbs", "bbs", "-XT", handle.c_str(), node.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }

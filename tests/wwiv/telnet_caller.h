@@ -4,7 +4,8 @@
 // waits for text on the stream the BBS sends back, with the telnet
 // negotiation and the terminal's escape sequences left out. The BBS asks
 // the terminal where its cursor is (ESC [ 6 n) to learn the screen size; the
-// caller answers as an 80 x 25 terminal.
+// caller answers as an 80 x 25 terminal. The BBS starts without TERM in its
+// environment, as wwivd started by the system starts it.
 #pragma once
 
 #include <sys/types.h>
