@@ -97,6 +97,14 @@ constexpr std::string_view wrapper_closing[] = {
     "del input.msg",
 };
 
+// The wrapper's fixed lines name the contract's files.
+constexpr bool line_names(std::string_view line, std::string_view file) { return line.find(file) != line.npos; }
+static_assert(line_names(wrapper_opening[3], drop_file) && line_names(wrapper_closing[0], drop_file) &&
+                  line_names(wrapper_closing[1], message_file) && line_names(wrapper_closing[2], work_file) &&
+                  line_names(wrapper_closing[2], message_file) && line_names(wrapper_closing[3], message_file) &&
+                  line_names(wrapper_closing[4], message_file),
+              "the wrapper's lines name the drop file, the work file and the message file of the contract");
+
 /// The wrapper's text, line by line; the same for every installation.
 constexpr auto wrapper_lines = [] {
     std::array<std::string_view, std::size(wrapper_opening) + std::size(wrapper_programs) + std::size(wrapper_closing)>

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "common/chain.h"
 #include "platform/dos_path.h"
 #include "platform/program.h"
 
@@ -128,6 +129,9 @@ bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why_not
     if (error) why_not = why(to, error.message().c_str());
     return !error;
 }
+
+// The signature directory is the text up to the first line end.
+static_assert(chain::signature_directory_line == 1);
 
 bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path& exec, std::string& why_not) {
     File in = open_file(from, "rb");
