@@ -656,7 +656,9 @@ int main(int argc, char** argv) {
     fs::path dir(argv[1]);
     std::error_code no_throw;
     if (!fs::is_directory(dir, no_throw)) {
-        std::fprintf(stderr, "orvcheck: %s is no directory\n", visible(argv[1]).c_str());
+        // Standard error may be a console that reads code-page bytes one by
+        // one: the C1 bytes are written out whatever the terminal.
+        std::fprintf(stderr, "orvcheck: %s is no directory\n", escaped(argv[1], ShownAs::bytes).c_str());
         return 2;
     }
 
