@@ -1,6 +1,7 @@
 // The six stages as black boxes: files in, then the bytes of every file,
 // the exit status and the silence of both output streams.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -223,21 +224,29 @@ TEST(Stages, ReadOnlyWorkFileIsLeftAlone) {
 TEST(Stages, SignatureThatIsNoFileIsNeverRead) {
     struct Case {
         const char* title;
-        void (*make)(const std::string& path);
+        int (*make)(const std::string& path);  // a descriptor to close after the run, or -1
         bool posix_only;
     } cases[] = {
-        {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0755); }, false},
-        {"a link to /dev/zero", [](const std::string& p) { symlink("/dev/zero", p.c_str()); }, false},
-        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, true},
+        {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0755); return -1; }, false},
+        {"a link to /dev/zero", [](const std::string& p) { symlink("/dev/zero", p.c_str()); return -1; }, false},
+        // Held open for writing with a line in it, which a stage that read
+        // the FIFO would append.
+        {"a FIFO with a line in it", [](const std::string& p) {
+             EXPECT_EQ(mkfifo(p.c_str(), 0644), 0);
+             int fd = open(p.c_str(), O_RDWR | O_NONBLOCK);
+             EXPECT_EQ(write(fd, "leaked\r\n", 8), 8);
+             return fd;
+         }, true},
     };
     for (const Case& c : cases) {
         if (c.posix_only && harness::testing_win32_build()) continue;
         TempDir dir;
         put_files(dir, with(usual, {{"sigs/Bob.ans", absent}, {"i.msg", "msg\r\n"}}));
-        c.make(dir / "sigs/Bob.ans");
+        int held = c.make(dir / "sigs/Bob.ans");
         harness::RunOptions options;
         options.timeout_seconds = 20;
         harness::RunResult result = harness::run_program("orvpen2", dir.path(), {}, options);
+        if (held >= 0) close(held);
         EXPECT_EQ(result.status, 0) << c.title;
         EXPECT_EQ(result.out + result.err, "") << c.title;
         EXPECT_EQ(harness::read_file(dir / "i.msg"), "msg\r\n") << c.title;
