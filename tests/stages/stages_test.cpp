@@ -493,6 +493,11 @@ TEST(SignatureNames, TheWorkFileIsNeverItsOwnSignature) {
          [](const TempDir& dir) { ASSERT_EQ(link((dir / "i.msg").c_str(), (dir / "sigs/Bob").c_str()), 0); }, ""},
         {"a symbolic link to the work file", "orvpen2", "Bob", ada,
          [](const TempDir& dir) { ASSERT_EQ(symlink("../i.msg", (dir / "sigs/Bob.ans").c_str()), 0); }, ""},
+        // Under Wine the stage takes a link of another name for another
+        // name's file, as it does a short name; a link of the work file's own
+        // name is left to the file's identity.
+        {"a symbolic link of the work file's name", "orvpen5", "i.msg", ada,
+         [](const TempDir& dir) { ASSERT_EQ(symlink("../i.msg", (dir / "sigs/i.msg").c_str()), 0); }, ""},
         {"the configuration file is read as any signature", "orvpen5", "orvand.cfg", here, nullptr,
          ".\r\nr\r\nb\r\nn\r\n"},
     };
