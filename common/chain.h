@@ -1,13 +1,16 @@
 // The chain's contract: the files in which the wrapper and the stages meet,
-// the lines of them that the stages read, the programs that the wrapper runs,
-// in their order, and the wrapper's text. Everything that names one of them
-// (the stages, the installer, the sysop tools, the node runner, the build)
-// takes it from here; the build reads `stage_programs` from this file.
+// the lines of them that the stages read and the reads themselves, the
+// programs that the wrapper runs, in their order, and the wrapper's text.
+// Everything that names one of them (the stages, the installer, the sysop
+// tools, the node runner, the build and its scripts) takes it from here; the
+// build reads `stage_programs` from this file.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "common/text_file.h"
 
 namespace chain {
 
@@ -116,16 +119,27 @@ constexpr auto wrapper_lines = [] {
     return lines;
 }();
 
-/// Opens the drop file and reads it up to the user name's line: the user
-/// name, valid until the drop file is read again.
-std::string_view read_user_name();
+// The reads that the stages repeat, inline: a stage is a few calls of the
+// file operations, and these add no call of their own.
 
-/// Opens the configuration file and reads its first line: the signature
-/// directory, valid until the configuration file is read again.
-std::string_view read_signature_directory();
+/// Opens `name` and reads it up to line `number`, which it returns, valid
+/// until the file is read again; a shorter file fails like any other read.
+template <int number>
+std::string_view read_up_to_line(std::string_view name) {
+    TextInput& file = open_for_reading(name.data());
+    for (int read = 1; read < number; ++read) read_line(file);
+    return read_line(file);
+}
 
-/// Opens the configuration file and reads it to its last line, the note,
-/// which it returns; a shorter file fails like any other read.
-std::string_view read_configuration();
+/// Opens the drop file and reads it up to the user name's line: the user name.
+inline std::string_view read_user_name() { return read_up_to_line<user_name_line>(drop_file); }
+
+/// Opens the configuration file and reads its first line: the signature directory.
+inline std::string_view read_signature_directory() {
+    return read_up_to_line<signature_directory_line>(configuration_file);
+}
+
+/// Opens the configuration file and reads it to its last line, the note, which it returns.
+inline std::string_view read_configuration() { return read_up_to_line<configuration_lines>(configuration_file); }
 
 }  // namespace chain
