@@ -7,7 +7,7 @@
 #             taglines.orv, the Synchronet 3 module orvedit.js (and doscmd
 #             on POSIX)
 #   tools/    the sysop tools orvcheck and orvview
-#   README    the README, as README.txt with CR LF line ends on Windows
+#   sysop-guide.txt  the sysop's guide, with CR LF line ends on Windows
 #   share/man/man1/  the manual pages (POSIX only)
 
 # Folders 0755, files 0644 and programs 0755, whatever the packer's umask:
@@ -27,12 +27,12 @@ install(FILES samples/taglines.orv modules/orvedit.js DESTINATION install)
 install(TARGETS orvcheck orvview DESTINATION tools)
 
 if(WIN32)
-  configure_file(README.md README.txt @ONLY NEWLINE_STYLE WIN32)
-  install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
+  configure_file(docs/sysop-guide.md sysop-guide.txt @ONLY NEWLINE_STYLE WIN32)
+  install(FILES ${CMAKE_BINARY_DIR}/sysop-guide.txt DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
   install(TARGETS doscmd DESTINATION install)
-  install(FILES README.md DESTINATION .)
+  install(FILES docs/sysop-guide.md DESTINATION . RENAME sysop-guide.txt)
   # The pages carry the release's version.
   foreach(page orvinst.1 orvnode.1 orvcheck.1 orvview.1 doscmd.1)
     configure_file(man/${page} man/${page} @ONLY)

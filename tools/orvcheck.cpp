@@ -90,7 +90,7 @@ const std::string usage = std::string(
     "                lines, and the user name on line 2 is shown; line feeds\n"
     "                without a carriage return are noted, as line read keeps\n"
     "                them inside a line\n"
-    "Last, a report line names the BBS set-up that README describes.\n"
+    "Last, a report line names the BBS set-ups that the sysop's guide describes.\n"
     "Names and text from files are shown with their control bytes written as\n"
     "\\r, \\n or \\xNN (ESC as \\x1b), as orvview shows a file: C0 bytes, DEL,\n"
     "and the C1 controls as the terminal would read them: on a UTF-8 terminal\n"
@@ -114,8 +114,8 @@ constexpr std::string_view interpreter_extensions[] = {".com", ".exe", ".bat", "
                                                        ".vbe", ".js",  ".jse", ".wsf", ".wsh"};
 // What a chain that did not end leaves behind.
 constexpr std::string_view left_over_files[] = {chain::work_file, chain::message_file};
-// The one BBS set-up that README.md describes, and where.
-constexpr const char* described_set_up = "editor set-up for Synchronet 3: see README, section \"Editor set-up in Synchronet 3\"";
+// The BBS set-ups that the sysop's guide describes, and where.
+constexpr const char* described_set_up = "editor set-ups for Synchronet 3 and WWIV 5: see the sysop's guide, sysop-guide.txt";
 
 // The chain's files and lines as the messages name them.
 const std::string configuration_name(chain::configuration_file);

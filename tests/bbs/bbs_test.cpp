@@ -1,5 +1,5 @@
-// The editor set-up of README.md, run the way the BBS runs it: the BBS
-// stand-in (editor_call.h) expands README's command line, writes the drop
+// The editor set-up of the sysop's guide, run the way the BBS runs it: the BBS
+// stand-in (editor_call.h) expands the guide's command line, writes the drop
 // file as the BBS on that host does and takes the message back from the
 // BBS's own message file, on an installed sample BBS.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/bbs/editor_call.h"
+#include "tests/support/guide.h"
 #include "tests/support/harness.h"
 #include "tests/support/sample_bbs.h"
 
@@ -23,23 +24,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string source_dir = ORV_SOURCE_DIR;
-
-// README's section on the editor set-up, up to the next section.
-std::string readme_section() {
-    std::string readme = read_file(source_dir + "/README.md");
-    std::size_t start = readme.find("\n" + bbs::readme_section + "\n");
-    if (start == std::string::npos) return "";
-    std::size_t end = readme.find("\n## ", start + 1);
-    return readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
-}
-
-TEST(EditorSettings, ReadmeGivesTheCommandLinesThatTheTestsRun) {
-    std::string section = readme_section();
-    ASSERT_FALSE(section.empty()) << "README.md has no section " << bbs::readme_section;
+TEST(EditorSettings, TheGuideGivesTheCommandLinesThatTheTestsRun) {
+    std::string section = guide::section(bbs::guide_section);
+    ASSERT_FALSE(section.empty()) << guide::path() << " has no section " << bbs::guide_section;
     for (const bbs::EditorSettings* settings : {&bbs::module_settings, &bbs::windows_settings, &bbs::linux_settings}) {
         EXPECT_NE(section.find("\n" + settings->command_line + "\n"), std::string::npos)
-            << "README's section lacks, on a line of its own: " << settings->command_line;
+            << "the guide's section lacks, on a line of its own: " << settings->command_line;
         EXPECT_LE(settings->command_line.size(), bbs::command_line_field_length) << settings->command_line;
     }
 }
@@ -58,7 +48,7 @@ TEST(EditorSettings, SpecifiersExpandAsTheBbsExpandsThem) {
         {bbs::Host::linux, "%f %w %r %l", "/srv/sbbs/node2/temp/INPUT.MSG 80 24 500"},
         {bbs::Host::windows, "%F %y", "Z:\\srv\\sbbs\\node2\\temp\\INPUT.MSG C:\\windows\\system32\\cmd.exe"},
         {bbs::Host::linux, "%a %A %%1 %3", "\"Ada Lovell\" Ada Lovell %1 007"},
-        // The old README line: %C is the connection, %1 to %9 the user
+        // The line of an older set-up: %C is the connection, %1 to %9 the user
         // number, and "% " gives nothing, so no node directory reaches the wrapper.
         {bbs::Host::windows, "%COMSPEC% /C w.bat %1 %9", "TelnetOMSPEC/C w.bat 7 000000007"},
     };

@@ -21,7 +21,7 @@ enum class Host { windows, linux };
 /// The host that matches the build under test.
 Host host_under_test();
 
-/// The settings README gives for `host`.
+/// The settings the sysop's guide gives for `host`.
 const EditorSettings& settings_for(Host host);
 
 struct Caller {

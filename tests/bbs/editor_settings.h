@@ -1,6 +1,6 @@
-// The editor entry that README.md tells the sysop to make in the BBS's
+// The editor entry that the sysop's guide tells the sysop to make in the BBS's
 // configuration program, one for each host: the tests' own copy of
-// README's command lines (a test holds them to README's text) and the
+// the guide's command lines (a test holds them to the guide's text) and the
 // switches of the entry that change what the BBS does with them.
 #pragma once
 
@@ -12,8 +12,8 @@ namespace bbs {
 /// The longest command line the configuration program's field takes.
 constexpr std::size_t command_line_field_length = 100;
 
-/// The heading of README's section on the editor set-up.
-inline const std::string readme_section = "## Editor set-up in Synchronet 3";
+/// The heading of the sysop's guide's section on the editor set-up.
+inline const std::string guide_section = "## Editor set-up in Synchronet 3";
 
 struct EditorSettings {
     std::string command_line;

@@ -1,6 +1,6 @@
-// The Synchronet 3 module orvedit.js of README.md, run the way the BBS runs
+// The Synchronet 3 module orvedit.js of the sysop's guide, run the way the BBS runs
 // an editor entry that names a module: a stand-in of the BBS's module host
-// (module_host.js, under Node) runs README's command line with the drop file
+// (module_host.js, under Node) runs the guide's command line with the drop file
 // and the message file where the BBS puts them, on a sample BBS installed by
 // install.bat. SlyEdit's place is taken by the tests' editor module
 // (typist.js, in the BBS's mods/ folder, which the BBS searches before exec/),

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/guide.h"
 #include "tests/support/harness.h"
 #include "tests/support/stage_files.h"
 
@@ -33,8 +34,8 @@ struct Archive {
     std::string extension;             // of the archive CPack makes
     std::set<std::string> files;       // every file, below the top folder
     std::set<std::string> programs;    // files that must be executable
-    std::string readme;                // the README's name in the archive
-    bool crlf_readme;                  // the README's line ends made CR LF
+    std::string guide;                 // the sysop's guide's name in the archive
+    bool crlf_guide;                   // the guide's line ends made CR LF
 };
 
 // The programs of install/: the installer, the node runner and the stages.
@@ -45,22 +46,22 @@ const std::vector<std::string> installed = [] {
 }();
 
 Archive linux_archive() {
-    Archive a{"Linux", ORV_NATIVE_TREE, ".tar.gz", {}, {}, "README.md", false};
+    Archive a{"Linux", ORV_NATIVE_TREE, ".tar.gz", {}, {}, "sysop-guide.txt", false};
     for (const std::string& p : installed) a.programs.insert("install/" + p);
     a.programs.insert("install/doscmd");
     a.programs.insert("tools/orvcheck");
     a.programs.insert("tools/orvview");
     a.files = a.programs;
-    a.files.insert({"install/taglines.orv", "install/orvedit.js", "README.md", "share/man/man1/orvinst.1",
+    a.files.insert({"install/taglines.orv", "install/orvedit.js", "sysop-guide.txt", "share/man/man1/orvinst.1",
                     "share/man/man1/orvcheck.1", "share/man/man1/orvview.1", "share/man/man1/doscmd.1",
                     "share/man/man1/orvnode.1"});
     return a;
 }
 
 Archive windows_archive() {
-    Archive a{"Windows", ORV_WIN32_TREE, ".zip", {}, {}, "README.txt", true};
+    Archive a{"Windows", ORV_WIN32_TREE, ".zip", {}, {}, "sysop-guide.txt", true};
     for (const std::string& p : installed) a.files.insert("install/" + p + ".exe");
-    a.files.insert({"install/taglines.orv", "install/orvedit.js", "tools/orvcheck.exe", "tools/orvview.exe", "README.txt"});
+    a.files.insert({"install/taglines.orv", "install/orvedit.js", "tools/orvcheck.exe", "tools/orvview.exe", "sysop-guide.txt"});
     return a;
 }
 
@@ -183,7 +184,7 @@ TEST_P(Package, FoldersAndFilesWritableByTheOwnerAlone) {
         } else {
             ++files;
             bool program = archive.programs.count(below_top) || below_top.ends_with(".exe");
-            bool text = below_top.ends_with(".orv") || below_top.starts_with("README") || below_top.ends_with(".1");
+            bool text = below_top.ends_with(".orv") || below_top.ends_with(".txt") || below_top.ends_with(".1");
             EXPECT_TRUE(mode == "-rw-r--r--" || mode == "-rwxr-xr-x") << mode << " " << name;
             if (program) {
                 EXPECT_EQ(mode, "-rwxr-xr-x") << name;
@@ -206,16 +207,16 @@ TEST_P(Package, TextsAreTheSourcesOwn) {
     EXPECT_TRUE(has_crlf_line_ends(taglines));
     ASSERT_TRUE(u.files.count("install/orvedit.js"));
     EXPECT_EQ(u.files.at("install/orvedit.js"), harness::read_file(source_dir + "/modules/orvedit.js"));
-    ASSERT_TRUE(u.files.count(archive.readme));
-    const std::string& readme = u.files.at(archive.readme);
-    std::string source = harness::read_file(source_dir + "/README.md");
-    std::string expected = archive.crlf_readme ? with_crlf(source) : source;
-    auto [got_end, expected_end] = std::mismatch(readme.begin(), readme.end(), expected.begin(), expected.end());
-    EXPECT_TRUE(readme == expected) << archive.readme << " differs from README.md from byte "
-                                    << (got_end - readme.begin()) << " on (" << readme.size() << " bytes, expected "
-                                    << expected.size() << "); a tree built before README.md changed?";
-    if (archive.crlf_readme) {
-        EXPECT_TRUE(has_crlf_line_ends(readme));
+    ASSERT_TRUE(u.files.count(archive.guide));
+    const std::string& shipped = u.files.at(archive.guide);
+    std::string source = harness::read_file(guide::path());
+    std::string expected = archive.crlf_guide ? with_crlf(source) : source;
+    auto [got_end, expected_end] = std::mismatch(shipped.begin(), shipped.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(shipped == expected) << archive.guide << " differs from the guide from byte "
+                                     << (got_end - shipped.begin()) << " on (" << shipped.size() << " bytes, expected "
+                                     << expected.size() << "); a tree built before the guide changed?";
+    if (archive.crlf_guide) {
+        EXPECT_TRUE(has_crlf_line_ends(shipped));
     }
 }
 

@@ -130,7 +130,7 @@ const std::vector<CheckCase>& cases() {
           "report  250 of them can ever be drawn: lines 1 to 250", full_chance,
           "ok      no empty tagline among lines 1 to 250", "ok      no repeated tagline among lines 1 to 250",
           "ok      no tagline among lines 1 to 250 is wider than 65 visible characters",
-          "report  editor set-up for Synchronet 3: see README, section \"Editor set-up in Synchronet 3\"\n" + all_passed + "\n"}},
+          "report  editor set-ups for Synchronet 3 and WWIV 5: see the sysop's guide, sysop-guide.txt\n" + all_passed + "\n"}},
 
         // The configuration file.
         {"ConfigurationMissing", with({{"orvand.cfg", absent}}), 1,
@@ -773,7 +773,7 @@ INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_usage, testing::Values(
               {"Exit status: 0 every check passed", "1 a check failed", "2 bad usage", "left-overs    no i.msg or input.msg",
                "orvpen1 orvpen3 orvpen4", "is not DIR itself", "lead out of it", "no user name can reach",
                "differ only\n                in letter case", "chain.txt     when DIR holds the drop file", "C1",
-               "the BBS set-up that README describes"}},
+               "the BBS set-ups that the sysop's guide describes"}},
     UsageCase{"Version", {"--version"}, 0, "orvcheck " ORV_VERSION "\n", ""},
     UsageCase{"VersionAndMore", {"--version", "."}, 2, "", "usage: orvcheck DIR"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });

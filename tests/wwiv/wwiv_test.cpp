@@ -1,8 +1,8 @@
-// The WWIV 5 set-up of README.md on the real BBS: WWIV built from
+// The WWIV 5 set-up of the sysop's guide on the real BBS: WWIV built from
 // ../shared/wwiv/ (scripts/build-wwiv, cached), a fresh BBS made as a sysop
 // makes it (wwivconfig --initialize, then wwivconfig's screens in a terminal
 // for the sysop account, the new-user security level and the editor entry
-// typed as README gives it), the package installed with README's commands,
+// typed as the guide gives it), the package installed with the guide's commands,
 // callers signed up and posting over telnet by typing into wwivfsed, and
 // the stored messages read back with wwivutil.
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/guide.h"
 #include "tests/support/harness.h"
 #include "tests/support/stage_files.h"
 #include "tests/support/tmux_pane.h"
@@ -28,31 +29,20 @@ namespace {
 
 const std::string source_dir = ORV_SOURCE_DIR;
 const std::string native_tree = ORV_NATIVE_TREE;
-const std::string readme_heading = "## Editor set-up in WWIV 5";
+const std::string guide_heading = "## Editor set-up in WWIV 5";
 // The field of wwivconfig that holds an editor's command line.
 constexpr std::size_t command_line_field = 66;
 const std::string password = "SECRET";
 
-// README's WWIV section: its first code block is the install commands, its
+// The guide's WWIV section: its first code block is the install commands, its
 // second the editor's command line.
-struct ReadmeSetUp {
+struct GuideSetUp {
     std::string install;
     std::string command_line;
 };
 
-ReadmeSetUp readme_set_up() {
-    std::string readme = read_file(source_dir + "/README.md");
-    std::size_t start = readme.find("\n" + readme_heading + "\n");
-    if (start == std::string::npos) return {};
-    std::size_t end = readme.find("\n## ", start + 1);
-    std::string section = readme.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    std::vector<std::string> blocks;
-    for (std::size_t at = section.find("\n```\n"); at != std::string::npos;) {
-        std::size_t close = section.find("\n```\n", at + 5);
-        if (close == std::string::npos) break;
-        blocks.push_back(section.substr(at + 5, close - at - 4));
-        at = section.find("\n```\n", close + 5);
-    }
+GuideSetUp guide_set_up() {
+    std::vector<std::string> blocks = guide::code_blocks(guide::section(guide_heading));
     if (blocks.size() < 2) return {};
     std::string line = blocks[1];
     while (!line.empty() && line.back() == '\n') line.pop_back();
@@ -192,10 +182,10 @@ protected:
 
     // wwivconfig's screens, as the sysop goes through them: the sysop
     // account, new users allowed to post in General (security level 30, no
-    // restriction), and the editor entry with README's command line.
+    // restriction), and the editor entry with the guide's command line.
     static const char* configure_as_sysop() {
-        ReadmeSetUp readme = readme_set_up();
-        if (readme.command_line.empty()) return fail("README.md has no two code blocks under " + readme_heading);
+        GuideSetUp set_up = guide_set_up();
+        if (set_up.command_line.empty()) return fail(guide::path() + " has no two code blocks under " + guide_heading);
         fs::create_directories(home_->path() + "/tmux");
         harness::TmuxPane pane(home_->path() + "/tmux",
                                "cd " + bbs() + " && ESCDELAY=25 ./wwivconfig; touch " + home_->path() + "/tmux/ended");
@@ -234,9 +224,9 @@ protected:
         if (!step("Use STDIO")) return fail("no editor entry:\n" + pane.screen());
         pane.type("Orvandel wwivfsed");
         pane.keys({"Enter", "Enter", "Space", "Enter", "Enter"});
-        pane.type(readme.command_line);
+        pane.type(set_up.command_line);
         pane.keys({"Enter"});
-        if (!step("Remote: " + readme.command_line)) return fail("the entry does not show the line:\n" + pane.screen());
+        if (!step("Remote: " + set_up.command_line)) return fail("the entry does not show the line:\n" + pane.screen());
         pane.keys({"Escape"});
         if (!step("1. Orvandel wwivfsed")) return fail("the editor is not listed:\n" + pane.screen());
         pane.keys({"Escape"});
@@ -246,7 +236,7 @@ protected:
         return nullptr;
     }
 
-    // README's install commands, with the test's BBS for /srv/wwiv, in a
+    // the guide's install commands, with the test's BBS for /srv/wwiv, in a
     // folder that holds the package as CPack makes it.
     static const char* install_package() {
         std::string packages = home_->path() + "/package";
@@ -259,11 +249,11 @@ protected:
                                                   "CPACK_INSTALLED_DIRECTORIES=" + packages + "/installed;."},
                                                  {});
         if (packed.status != 0) return fail("cpack: " + packed.out + packed.err);
-        std::string commands = replace_all(readme_set_up().install, "/srv/wwiv", bbs());
+        std::string commands = replace_all(guide_set_up().install, "/srv/wwiv", bbs());
         harness::RunOptions in_packages;
         in_packages.dir = packages;
         harness::RunResult ran = harness::run({"bash", "-euc", commands}, in_packages);
-        if (ran.status != 0) return fail("README's install commands:\n" + commands + "\n" + ran.out + ran.err);
+        if (ran.status != 0) return fail("the guide's install commands:\n" + commands + "\n" + ran.out + ran.err);
         if (!harness::exists(bbs() + "/exec/orvnode")) return fail("no orvnode in the exec directory:\n" + ran.out + ran.err);
         return nullptr;
     }
@@ -423,15 +413,15 @@ protected:
 };
 
 TEST_F(WWIV5, ReadmeCommandLineFitsTheFieldAndIsStoredWhole) {
-    ReadmeSetUp readme = readme_set_up();
-    EXPECT_LE(readme.command_line.size(), command_line_field) << readme.command_line;
-    EXPECT_EQ(readme.command_line.find('\n'), std::string::npos) << "the line is one line";
+    GuideSetUp set_up = guide_set_up();
+    EXPECT_LE(set_up.command_line.size(), command_line_field) << set_up.command_line;
+    EXPECT_EQ(set_up.command_line.find('\n'), std::string::npos) << "the line is one line";
     // editors.dat: description[81], filename[81] (Remote), bbs_type,
     // old flags, flags (16 bits), filenamecon[81] (Local), …
     std::string record = read_file(bbs() + "/data/editors.dat");
     ASSERT_EQ(record.size(), 366u);
     EXPECT_EQ(std::string(record.c_str()), "Orvandel wwivfsed");
-    EXPECT_EQ(std::string(record.c_str() + 81), readme.command_line);
+    EXPECT_EQ(std::string(record.c_str() + 81), set_up.command_line);
     EXPECT_EQ(record[162], 0) << "BBS Type WWIV";
     unsigned flags = static_cast<unsigned char>(record[164]) | static_cast<unsigned char>(record[165]) << 8;
     EXPECT_NE(flags & 0x08, 0u) << "Use STDIO: Yes";
