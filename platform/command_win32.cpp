@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "platform/program.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -13,23 +15,6 @@ namespace platform {
 // cmd.exe joins commands with & and |, redirects with < and >, escapes with
 // ^ and expands %NAME% on a command line and in a batch line.
 const std::string_view special_in_commands = "&|<>^%";
-
-namespace {
-
-std::string last_error_text() {
-    char text[256] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
-                                  text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) --length;
-    return length > 0 ? std::string(text, length) : "error " + std::to_string(GetLastError());
-}
-
-void let_children_inherit(DWORD which) {
-    HANDLE handle = GetStdHandle(which);
-    if (handle != nullptr && handle != INVALID_HANDLE_VALUE) SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-}
-
-}  // namespace
 
 std::vector<std::string> extensions_run_by_name() {
     const char* pathext = std::getenv("PATHEXT");
@@ -47,30 +32,13 @@ std::vector<std::string> extensions_run_by_name() {
 
 CommandRun run_command_line(const std::string& command) {
     const char* comspec = std::getenv("COMSPEC");
-    std::string interpreter = comspec && *comspec ? comspec : "\\COMMAND.COM";
-    std::string line = interpreter.find(' ') == std::string::npos ? interpreter : "\"" + interpreter + "\"";
-    line += " /C " + command;
-
-    let_children_inherit(STD_INPUT_HANDLE);
-    let_children_inherit(STD_OUTPUT_HANDLE);
-    let_children_inherit(STD_ERROR_HANDLE);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    CommandRun run;
-    if (!CreateProcessA(interpreter.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-        run.why_not = interpreter + ": " + last_error_text();
-        return run;
-    }
-    run.started = true;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return run;
+    ProgramStart interpreter;
+    interpreter.program = comspec && *comspec ? comspec : "\\COMMAND.COM";
+    // The interpreter reads the rest of its line after /C as it stands.
+    interpreter.arguments = {"/C", command};
+    interpreter.words_as_given = true;
+    ProgramRun run = run_program(interpreter);
+    return {run.started, run.why_not};
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
-// Starting another program and waiting for it, as the node runner does: the
-// editor on the caller's terminal, the interpreter on the wrapper with its
-// output kept from the caller. One interface; program_posix.cpp and
-// program_win32.cpp implement it.
+// Starting another program and waiting for it: the node runner's editor on
+// the caller's terminal and its interpreter with the output kept from the
+// caller, the installer's command interpreter, the programs that doscmd
+// runs. One interface; program_posix.cpp and program_win32.cpp implement it.
 #pragma once
 
 #include <string>
@@ -17,6 +17,14 @@ struct ProgramStart {
     std::string output_file;             ///< standard output and error go here, made anew; empty: this program's
     bool input_from_nothing = false;     ///< standard input from the null device instead of this program's
     std::string search_path;             ///< PATH for it; empty: this program's
+    /// While it runs, a break at the keyboard is its business alone: on
+    /// POSIX hosts this program ignores SIGINT and SIGQUIT meanwhile.
+    bool break_is_its_own = true;
+    /// Win32: the words go on its command line as they are, joined by
+    /// blanks, for an interpreter that reads the rest of its line itself
+    /// ("/C" and a command); otherwise each word is quoted as the C runtime
+    /// splits it again. POSIX hosts hand the words over one by one anyway.
+    bool words_as_given = false;
 };
 
 /// How a start went: whether the program ran, and its exit status.

@@ -65,11 +65,12 @@ ProgramRun run_program(const ProgramStart& start) {
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
-    // While it runs, a break at the keyboard is the program's business.
     struct sigaction ignore = {}, saved_int, saved_quit;
     ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &saved_int);
-    sigaction(SIGQUIT, &ignore, &saved_quit);
+    if (start.break_is_its_own) {
+        sigaction(SIGINT, &ignore, &saved_int);
+        sigaction(SIGQUIT, &ignore, &saved_quit);
+    }
 
     pid_t child;
     int error = posix_spawn(&child, start.program.c_str(), &actions, &attributes, argv.data(),
@@ -86,8 +87,10 @@ ProgramRun run_program(const ProgramStart& start) {
         }
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    sigaction(SIGINT, &saved_int, nullptr);
-    sigaction(SIGQUIT, &saved_quit, nullptr);
+    if (start.break_is_its_own) {
+        sigaction(SIGINT, &saved_int, nullptr);
+        sigaction(SIGQUIT, &saved_quit, nullptr);
+    }
     return run;
 }
 

@@ -72,7 +72,7 @@ HANDLE inheritable(HANDLE handle) {
 
 ProgramRun run_program(const ProgramStart& start) {
     std::string line = quoted(start.program);
-    for (const std::string& word : start.arguments) line.append(" ").append(quoted(word));
+    for (const std::string& word : start.arguments) line.append(" ").append(start.words_as_given ? word : quoted(word));
 
     SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     STARTUPINFOA startup{};

@@ -1,20 +1,16 @@
 // Programs named on a command line (programs.h).
 #include "standins/doscmd/programs.h"
 
-#include <signal.h>
-#include <spawn.h>
 #include <strings.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "platform/dos_path.h"
+#include "platform/program.h"
 #include "standins/doscmd/console.h"
 #include "standins/doscmd/dos_paths.h"
 
-extern char** environ;
 
 namespace doscmd {
 
@@ -56,38 +52,11 @@ Found find_program(const std::string& name) {
 }
 
 void run_program(const std::string& path, const std::vector<std::string>& args) {
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    // While the program runs, a break at the keyboard is the program's business.
-    struct sigaction ignore = {}, saved_int, saved_quit;
-    ignore.sa_handler = SIG_IGN;
-    sigaction(SIGINT, &ignore, &saved_int);
-    sigaction(SIGQUIT, &ignore, &saved_quit);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGINT);
-    sigaddset(&defaults, SIGQUIT);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
-
+    platform::ProgramStart program;
+    program.program = path;
+    program.arguments = args;
     flush_output();
-    pid_t pid;
-    int failed = posix_spawn(&pid, path.c_str(), nullptr, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    if (failed) {
-        say("Bad command or file name");
-    } else {
-        int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    sigaction(SIGINT, &saved_int, nullptr);
-    sigaction(SIGQUIT, &saved_quit, nullptr);
+    if (!platform::run_program(program).started) say("Bad command or file name");
 }
 
 }  // namespace doscmd
