@@ -92,25 +92,32 @@ bool begins_with(const fs::path& file, const std::string& text) {
     return std::fread(head.data(), 1, head.size(), in.get()) == head.size() && head == text;
 }
 
-fs::path entry_in_any_case(const fs::path& dir, const std::string& name) {
+fs::path entry_in_any_case(const fs::path& dir, const std::string& name, bool& twins) {
     std::error_code error;
-    if (fs::exists(dir / name, error)) return dir / name;
     fs::path found;
-    int twins = 0;
+    int count = 0;
     for (const fs::directory_entry& entry : fs::directory_iterator(dir, error)) {
         if (platform::same_in_any_case(entry.path().filename().string(), name)) {
             found = entry.path();
-            ++twins;
+            ++count;
         }
     }
-    return twins == 1 ? found : fs::path();
+    twins = count > 1;
+    return count == 1 ? found : fs::path();
+}
+
+void remove_what_can_go(const fs::path& folder) {
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(folder, error))) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) remove_what_can_go(entry.path());
+    }
+    fs::remove(folder, error);
 }
 
 bool fresh_chain_folder(const fs::path& node_home, fs::path& folder, std::string& why_not) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(node_home, error)) {
-        std::error_code ignored;
-        if (entry.path().filename().string().rfind("chain-", 0) == 0) fs::remove_all(entry.path(), ignored);
+        if (entry.path().filename().string().rfind("chain-", 0) == 0) remove_what_can_go(entry.path());
     }
     for (int number = 1; number < 1000; ++number) {
         folder = node_home / ("chain-" + std::to_string(number));
@@ -148,7 +155,12 @@ bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path
     }
     File out = open_file(to, "wb");
     if (!out) return why_not = why(to, "cannot be made"), false;
-    std::fwrite(text.data(), 1, text.size(), out.get());
+    char previous = 0;
+    for (char c : text) {
+        if (c == '\n' && previous != '\r') std::fputc('\r', out.get());
+        std::fputc(c, out.get());
+        previous = c;
+    }
     return close_written(out, to, why_not);
 }
 
@@ -157,6 +169,10 @@ bool replace_with(const fs::path& target, const fs::path& finished, std::string&
     beside += ".orvnew";
     std::error_code error;
     fs::copy_file(finished, beside, fs::copy_options::overwrite_existing, error);
+    // The finished message is no easier to read than the caller's own.
+    std::error_code no_target;
+    fs::perms mode = fs::status(target, no_target).permissions();
+    if (!error && !no_target) fs::permissions(beside, mode, error);
     if (!error) fs::rename(beside, target, error);
     if (error) {
         why_not = why(target, error.message().c_str());

@@ -32,9 +32,11 @@ bool copied_text_of(const fs::path& file, std::string& text, std::string& why_no
 /// True when the file's bytes begin with `text`.
 bool begins_with(const fs::path& file, const std::string& text);
 
-/// The entry of `dir` named `name` in any letter case, the exact spelling
-/// first; empty when there is none or only several that differ in case.
-fs::path entry_in_any_case(const fs::path& dir, const std::string& name);
+/// The one entry of `dir` named `name` in any letter case; empty when there
+/// is none. Several that differ only in case are `twins`: which of them the
+/// BBS wrote for this caller cannot be told (a door's drop file of an
+/// earlier caller may lie beside it), so none is taken.
+fs::path entry_in_any_case(const fs::path& dir, const std::string& name, bool& twins);
 
 /// A new, empty folder "chain-N" in `node_home` for this run's stage and node
 /// directories, after removing what earlier runs left there. A folder that
@@ -43,17 +45,24 @@ fs::path entry_in_any_case(const fs::path& dir, const std::string& name);
 /// held anything.
 bool fresh_chain_folder(const fs::path& node_home, fs::path& folder, std::string& why_not);
 
+/// Removes the folder and everything in it that can go, going on past what
+/// cannot (a program that another node's chain runs, on Windows), so that
+/// no caller's text stays behind for want of one file.
+void remove_what_can_go(const fs::path& folder);
+
 /// Puts `from` into `to` as a hard link, or as a copy where the file system
 /// has none.
 bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why_not);
 
 /// Copies the configuration file, a relative signature directory on its
 /// first line made into the same directory seen from `exec`, so that the
-/// stages find it from the node's stage directory too.
+/// stages find it from the node's stage directory too, and a bare LF made
+/// CR LF, as a Unix editor may have left it.
 bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path& exec, std::string& why_not);
 
 /// Replaces `target` with a copy of `finished` in one step: a copy beside the
-/// target, then a rename over it. The target stays as it was on failure.
+/// target, with the target's permissions, then a rename over it. The target
+/// stays as it was on failure.
 bool replace_with(const fs::path& target, const fs::path& finished, std::string& why_not);
 
 /// True when the file holds `text`.

@@ -15,12 +15,14 @@
 // the caller's text is posted either way.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "common/chain.h"
 #include "glue/node_files.h"
+#include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/program.h"
 
@@ -33,6 +35,7 @@ constexpr const char* usage = "usage: orvnode NODE MESSAGE-FILE [EDITOR [ARGUMEN
 
 fs::path log_file;
 std::string node_number = "?";
+fs::path run_folder;  // this run's stage and node directories, once made
 
 [[noreturn]] void end_run(const std::string& text) {
     log_line(log_file, node_number, text);
@@ -40,21 +43,25 @@ std::string node_number = "?";
 }
 
 [[noreturn]] void chain_failed(const std::string& why) {
+    // Nothing of the caller's text stays in the node's folders.
+    if (!run_folder.empty()) remove_what_can_go(run_folder);
     end_run("the chain failed (" + why + "); the caller's text is posted as written");
 }
 
-// A node number as the BBS gives it: 1 to 5 digits, not 0; leading zeros dropped.
+// A node number as the BBS gives it: digits, 1 to 99999; leading zeros dropped.
 std::string canonical_node(const std::string& text) {
-    if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return {};
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return {};
     std::string number = text.substr(std::min(text.find_first_not_of('0'), text.size()));
-    return number;
+    return number.size() <= 5 ? number : "";
 }
 
-// The interpreter splits the wrapper's lines at blanks and obeys & | < > ^ %:
-// the paths it is given must hold none of them.
+// The wrapper's parameters are paths below the exec directory: the
+// interpreter must read each as one plain word.
 bool interpreter_reads_as_is(const std::string& path) {
     for (unsigned char c : path) {
-        if (c <= ' ' || c >= 127 || std::string_view("&|<>^%\"").find(static_cast<char>(c)) != std::string_view::npos) return false;
+        if (c < ' ' || c >= 127 || platform::special_in_batch_parameters.find(static_cast<char>(c)) != std::string_view::npos) {
+            return false;
+        }
     }
     return true;
 }
@@ -77,7 +84,7 @@ int main(int argc, char** argv) {
     log_file = nodes / "orvnode.log";
     if (argc < 3 || canonical_node(argv[1]).empty()) {
         std::fputs(usage, stderr);
-        end_run(std::string("bad arguments; ") + usage);
+        end_run(std::string("bad arguments; ") + std::string(usage, std::strlen(usage) - 1));
     }
     node_number = canonical_node(argv[1]);
     const fs::path node_home = nodes / node_number;
@@ -104,12 +111,11 @@ int main(int argc, char** argv) {
     std::string why_not;
     if (!platform::hold_lock((node_home / "lock").string(), why_not)) chain_failed(why_not);
     if (!interpreter_reads_as_is(exec.string())) {
-        chain_failed("the exec directory " + exec.string() + " holds a blank or a character that the interpreter obeys");
+        chain_failed("the exec directory " + exec.string() + " holds a blank or a character that the interpreter would misread");
     }
 
     // A fresh stage directory and node directory, as the wrapper expects them
     // side by side: nothing of an earlier chain is left for this caller.
-    fs::path run_folder;
     if (!fresh_chain_folder(node_home, run_folder, why_not)) chain_failed(why_not);
     const fs::path stage = run_folder / "exec";
     const fs::path node_folder = run_folder / ("node" + node_number);
@@ -121,11 +127,14 @@ int main(int argc, char** argv) {
         if (!entry.is_regular_file(error) || !is_wrapper_program_or_taglines(name)) continue;
         if (!link_or_copy(entry.path(), stage / name, why_not)) chain_failed(why_not);
     }
-    const fs::path configuration = entry_in_any_case(exec, std::string(chain::configuration_file));
+    bool twins = false;
+    const fs::path configuration = entry_in_any_case(exec, std::string(chain::configuration_file), twins);
+    if (twins) chain_failed("several files " + std::string(chain::configuration_file) + " in different letter case in " + exec.string());
     if (configuration.empty()) chain_failed(std::string(chain::configuration_file) + " is missing in " + exec.string());
     if (!copy_configuration(configuration, stage / chain::configuration_file, exec, why_not)) chain_failed(why_not);
 
-    const fs::path drop = entry_in_any_case(drop_folder, std::string(chain::drop_file));
+    const fs::path drop = entry_in_any_case(drop_folder, std::string(chain::drop_file), twins);
+    if (twins) chain_failed("several drop files " + std::string(chain::drop_file) + " in different letter case in " + drop_folder.string());
     if (drop.empty()) chain_failed("no drop file " + std::string(chain::drop_file) + " in " + drop_folder.string());
     if (!copy_with_dos_line_ends(drop, node_folder / chain::drop_file, why_not)) chain_failed(why_not);
     if (!copy_with_dos_line_ends(message, stage / chain::message_file, why_not)) chain_failed(why_not);
@@ -156,6 +165,6 @@ int main(int argc, char** argv) {
     if (holds_text(node_home / "chain.log", "Error writing")) chain_failed("a stage could not write; see chain.log");
     if (!replace_with(message, finished, why_not)) chain_failed(why_not);
     // The caller's text leaves the node's folders with the message.
-    fs::remove_all(run_folder, error);
+    remove_what_can_go(run_folder);
     end_run("the chain ran; the finished message is posted");
 }

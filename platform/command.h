@@ -19,6 +19,13 @@ constexpr std::size_t longest_command = 124;
 /// doscmd on POSIX hosts.
 extern const std::string_view special_in_commands;
 
+/// The characters, besides the control bytes, that a word handed to a batch
+/// file as one of its parameters must not hold, since the interpreter would
+/// split it there or read it as more than text: for cmd.exe the blank, its
+/// parameter separators ",;=", the "+" that copy reads as joining files,
+/// "()" and the special characters; for doscmd the blank, "%" and '"'.
+extern const std::string_view special_in_batch_parameters;
+
 /// How a command run went, as far as the caller may know: whether the
 /// interpreter could be started. The command's own outcome is never told.
 struct CommandRun {

@@ -15,6 +15,7 @@ namespace platform {
 // cmd.exe joins commands with & and |, redirects with < and >, escapes with
 // ^ and expands %NAME% on a command line and in a batch line.
 const std::string_view special_in_commands = "&|<>^%";
+const std::string_view special_in_batch_parameters = " ,;=+()&|<>^%\"";
 
 std::vector<std::string> extensions_run_by_name() {
     const char* pathext = std::getenv("PATHEXT");

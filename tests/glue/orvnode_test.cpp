@@ -157,9 +157,16 @@ TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
         {"the message copy stage missing", "ADA LOVELL", "orvcopy",
          "the chain failed (the finished message does not begin with the caller's text; see chain.log)"},
         {"no configuration file", "ADA LOVELL", "orvand.cfg", "the chain failed (orvand.cfg is missing in "},
+        // A door's drop file of an earlier caller beside the BBS's own: the
+        // caller must not get that caller's signatures.
+        {"a drop file of another case beside it", "ADA LOVELL", nullptr,
+         "the chain failed (several drop files chain.txt in different letter case in "},
     };
     for (const Case& c : cases) {
         std::string folder = node_folder(1, c.user);
+        if (std::string(c.title) == "a drop file of another case beside it") {
+            write_file(folder + "/chain.txt", "7\r\nBOB MARTEN\r\n");
+        }
         if (c.removed_from_exec) {
             std::string name = c.removed_from_exec;
             if (name != "orvand.cfg") name = exe(name);
@@ -170,12 +177,14 @@ TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
         std::string line = last_log_line(1).substr(20);
         EXPECT_EQ(line.substr(0, 8 + std::string(c.log).size()), std::string("node 1: ") + c.log) << c.title;
         EXPECT_NE(line.find("the caller's text is posted as written"), std::string::npos) << line;
+        EXPECT_FALSE(exists(exec + "nodes/1/chain-1")) << c.title << ": the caller's text stays in the node's folders";
         if (c.removed_from_exec) {
             std::string name = c.removed_from_exec;
             if (name != "orvand.cfg") name = exe(name);
             fs::rename(dir / "put-aside", exec + name);
         }
         fs::remove(folder + "/CHAIN.TXT");
+        fs::remove(folder + "/chain.txt");
         fs::remove(folder + "/INPUT.MSG");
     }
 }
@@ -189,6 +198,50 @@ TEST_F(NodeRunner, ARelativeSignatureDirectoryIsTakenFromTheExecDirectory) {
     std::string folder = node_folder(1, "ADA LOVELL");
     post(1, folder, sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), sample(ada_body) + sample("sigs/Ada Lovell"), "relative");
+}
+
+TEST_F(NodeRunner, AConfigurationFileWithUnixLineEndsStillNamesTheSignatures) {
+    std::string config = read_file(exec + "orvand.cfg");
+    std::string unix_text;
+    for (char c : config) if (c != '\r') unix_text += c;
+    write_file(exec + "orvand.cfg", unix_text);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    post(1, folder, sample_path(ada_body));
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "orvand.cfg with LF line ends");
+}
+
+TEST_F(NodeRunner, AnExecDirectoryTheInterpreterWouldMisreadIsRefused) {
+    // The wrapper gets paths below the exec directory as its parameters:
+    // cmd.exe splits them at a blank and at , ; =, doscmd at a blank.
+    struct Case {
+        const char* folder;
+        bool refused_natively, refused_on_win32;
+    } cases[] = {{"with blank", true, true}, {"with,comma", false, true}, {"with+plus", false, true}, {"plain", false, false}};
+    for (const Case& c : cases) {
+        std::string moved = dir / (std::string(c.folder) + "/exec/");
+        fs::create_directories(moved);
+        fs::copy(exec, moved, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        std::string folder = node_folder(1, "ADA LOVELL");
+        fs::remove(folder + "/INPUT.MSG");
+        std::vector<std::string> argv = harness::program_command("orvnode");
+        argv.back() = program_path(moved + exe("orvnode"));
+        std::string message = program_path(folder + "/INPUT.MSG");
+        argv.insert(argv.end(), {"1", message, program_path(moved + exe("SYNCEDIT")), message});
+        harness::RunOptions options;
+        options.dir = folder;
+        if (harness::testing_win32_build()) options.environment = harness::wine_environment();
+        options.environment.push_back("SYNCEDIT_TEXT=" + program_path(sample_path(ada_body)));
+        harness::run(argv, options);
+        bool refused = harness::testing_win32_build() ? c.refused_on_win32 : c.refused_natively;
+        std::string log = read_file(moved + "nodes/1/orvnode.log");
+        if (refused) {
+            EXPECT_EQ(read_file(folder + "/INPUT.MSG"), sample(ada_body)) << c.folder << ": the caller's text as written";
+            EXPECT_NE(log.find("holds a blank or a character that the interpreter would misread"), std::string::npos)
+                << c.folder << ": " << log;
+        } else {
+            expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), c.folder);
+        }
+    }
 }
 
 TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
@@ -205,6 +258,34 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     }
     EXPECT_NE(read_file(exec + "nodes/orvnode.log").find("bad arguments; usage: orvnode"), std::string::npos);
     EXPECT_FALSE(exists(exec + "nodes/0"));
+    // Leading zeros name the same node.
+    std::string folder = node_folder(1, "ADA LOVELL");
+    post(1, folder, sample_path(ada_body));
+    fs::remove(folder + "/INPUT.MSG");
+    std::vector<std::string> argv = harness::program_command("orvnode");
+    argv.back() = program_path(exec + exe("orvnode"));
+    std::string message = program_path(folder + "/INPUT.MSG");
+    argv.insert(argv.end(), {"000001", message, program_path(exec + exe("SYNCEDIT")), message});
+    harness::RunOptions options;
+    options.dir = folder;
+    if (harness::testing_win32_build()) options.environment = harness::wine_environment();
+    options.environment.push_back("SYNCEDIT_TEXT=" + program_path(sample_path(ada_body)));
+    harness::run(argv, options);
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "node 000001");
+    EXPECT_EQ(last_log_line(1).substr(20, 8), "node 1: ");
+}
+
+// Permissions as POSIX hosts keep them.
+class NodeRunner_posix : public NodeRunner {};
+
+// The finished message replaces a private message file as private as it was.
+TEST_F(NodeRunner_posix, TheFinishedMessageKeepsTheMessageFilesPermissions) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+    fs::permissions(folder + "/INPUT.MSG", fs::perms::owner_read | fs::perms::owner_write);
+    post(1, folder, "", false);
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "a private message");
+    EXPECT_EQ(fs::status(folder + "/INPUT.MSG").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST_F(NodeRunner, TwoNodesSavingAtOnceNeverMix) {
