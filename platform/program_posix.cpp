@@ -50,6 +50,8 @@ ProgramRun run_program(const ProgramStart& start) {
         posix_spawn_file_actions_addopen(&actions, 1, start.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
+    // POSIX.1-2024 names this posix_spawn_file_actions_addchdir; the C
+    // libraries of today (glibc 2.36, musl, the BSDs) have it by its older name.
     if (!start.directory.empty()) posix_spawn_file_actions_addchdir_np(&actions, start.directory.c_str());
 
     // The program starts with the default signal actions: this one may
