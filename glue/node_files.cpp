@@ -168,7 +168,9 @@ bool replace_with(const fs::path& target, const fs::path& finished, std::string&
     fs::path beside = target;
     beside += ".orvnew";
     std::error_code error;
-    fs::copy_file(finished, beside, fs::copy_options::overwrite_existing, error);
+    // Made anew, never written through whatever lies there under that name.
+    fs::remove(beside, error);
+    fs::copy_file(finished, beside, fs::copy_options::none, error);
     // The finished message is no easier to read than the caller's own.
     std::error_code no_target;
     fs::perms mode = fs::status(target, no_target).permissions();

@@ -13,6 +13,7 @@
 // anything fails, MESSAGE-FILE keeps the caller's text as written. Each run
 // leaves one line in <exec>/nodes/NODE/orvnode.log. Exit status 0 always:
 // the caller's text is posted either way.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +33,9 @@ using namespace node;
 namespace {
 
 constexpr const char* usage = "usage: orvnode NODE MESSAGE-FILE [EDITOR [ARGUMENT...]]\n";
+
+// How long before this run began the BBS may have written the drop file.
+constexpr std::chrono::minutes drop_file_longest_age{10};
 
 fs::path log_file;
 std::string node_number = "?";
@@ -93,6 +97,13 @@ int main(int argc, char** argv) {
     const fs::path message = fs::absolute(argv[2], error);
     const fs::path drop_folder = fs::current_path(error);
 
+    // A message file in the exec directory is an editor entry that lost its
+    // message file: the chain would overwrite one of the system's files.
+    if (fs::equivalent(message.parent_path(), exec, error)) {
+        end_run("the message file " + message.string() + " lies in the exec directory; nothing is changed");
+    }
+    const auto started = fs::file_time_type::clock::now();
+
     // The editor, for as long as the caller likes, with no lock held.
     const FileState before = state_of(message);
     if (argc > 3) {
@@ -102,7 +113,12 @@ int main(int argc, char** argv) {
         platform::ProgramRun run = platform::run_program(editor);
         if (!run.started) end_run("the editor cannot be started (" + run.why_not + "); nothing is posted");
         const FileState after = state_of(message);
-        if (!after.exists || after == before) end_run("no message saved; nothing is posted");
+        if (!after.exists || after == before) {
+            // What the BBS put there before the editor (a draft, quoted
+            // text) must not be taken for a message the caller saved.
+            fs::remove(message, error);
+            end_run("no message saved; nothing is posted");
+        }
     } else if (!before.exists) {
         end_run("no message file " + message.string() + "; nothing is posted");
     }
@@ -136,10 +152,21 @@ int main(int argc, char** argv) {
     const fs::path drop = entry_in_any_case(drop_folder, std::string(chain::drop_file), twins);
     if (twins) chain_failed("several drop files " + std::string(chain::drop_file) + " in different letter case in " + drop_folder.string());
     if (drop.empty()) chain_failed("no drop file " + std::string(chain::drop_file) + " in " + drop_folder.string());
+    // The BBS writes the drop file just before it starts the editor entry;
+    // an old one is another caller's, left by a door.
+    if (fs::last_write_time(drop, error) < started - drop_file_longest_age) {
+        chain_failed("the drop file " + drop.string() + " was written before this message began: another caller's");
+    }
     if (!copy_with_dos_line_ends(drop, node_folder / chain::drop_file, why_not)) chain_failed(why_not);
     if (!copy_with_dos_line_ends(message, stage / chain::message_file, why_not)) chain_failed(why_not);
     std::string callers_text;
     if (!copied_text_of(stage / chain::message_file, callers_text, why_not)) chain_failed(why_not);
+    // An empty message is none: the BBS takes it as aborted, and the chain
+    // would make a post of signatures alone.
+    if (callers_text.empty()) {
+        remove_what_can_go(run_folder);
+        end_run("the caller's message is empty; it is left as the editor saved it");
+    }
 
     // The wrapper, as the DOS-era BBS ran it: %1 the node directory with its
     // separator, %9 the node. The editor ran already; the interpreter finds

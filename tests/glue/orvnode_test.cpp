@@ -130,12 +130,12 @@ TEST_F(NodeRunner, NothingIsPostedWhenTheCallerDoesNotSave) {
     post(1, folder, "");
     EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
     EXPECT_EQ(last_log_line(1).substr(20), "node 1: no message saved; nothing is posted");
-    // A message file the BBS left there stays as it was, time of change and all.
+    // A message file the BBS put there before the editor (a draft, quoted
+    // text) goes, so that the BBS, which posts a message file that is there,
+    // posts nothing.
     write_file(folder + "/INPUT.MSG", "quoted text\r\n");
-    auto before = fs::last_write_time(folder + "/INPUT.MSG");
     post(1, folder, "");
-    EXPECT_EQ(read_file(folder + "/INPUT.MSG"), "quoted text\r\n");
-    EXPECT_EQ(fs::last_write_time(folder + "/INPUT.MSG"), before);
+    EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
     EXPECT_FALSE(exists(exec + "nodes/1/chain-1")) << "no chain ran";
 }
 
@@ -198,6 +198,43 @@ TEST_F(NodeRunner, ARelativeSignatureDirectoryIsTakenFromTheExecDirectory) {
     std::string folder = node_folder(1, "ADA LOVELL");
     post(1, folder, sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), sample(ada_body) + sample("sigs/Ada Lovell"), "relative");
+}
+
+TEST_F(NodeRunner, WhatIsNoCallersMessageIsLeftAlone) {
+    struct Case {
+        const char* title;
+        std::string typed;       // what the editor saves
+        bool old_drop_file;      // the BBS wrote the drop file three hours ago
+        const char* log;         // the log line after "node 1: "
+    } cases[] = {
+        {"an empty message", "", false, "the caller's message is empty; it is left as the editor saved it"},
+        {"a drop file written hours ago, a door's of another caller", "Hi all\r\n", true, "the chain failed (the drop file "},
+    };
+    for (const Case& c : cases) {
+        std::string folder = node_folder(1, "BOB MARTEN");
+        if (c.old_drop_file) {
+            fs::last_write_time(folder + "/CHAIN.TXT", fs::file_time_type::clock::now() - std::chrono::hours(3));
+        }
+        write_file(dir / "typed.txt", c.typed);
+        fs::remove(folder + "/INPUT.MSG");
+        // The stand-in editor saves an empty file as well.
+        post(1, folder, dir / "typed.txt");
+        EXPECT_EQ(read_file(folder + "/INPUT.MSG"), c.typed) << c.title;
+        std::string line = last_log_line(1).substr(20);
+        EXPECT_EQ(line.substr(0, 8 + std::string(c.log).size()), std::string("node 1: ") + c.log) << c.title;
+    }
+    // An editor entry that lost its message file and names a program in its place.
+    std::string folder = node_folder(1, "BOB MARTEN");
+    std::string before = read_file(exec + exe("orvcopy"));
+    std::vector<std::string> argv = harness::program_command("orvnode");
+    argv.back() = program_path(exec + exe("orvnode"));
+    argv.insert(argv.end(), {"1", program_path(exec + exe("orvcopy"))});
+    harness::RunOptions options;
+    options.dir = folder;
+    if (harness::testing_win32_build()) options.environment = harness::wine_environment();
+    harness::run(argv, options);
+    EXPECT_TRUE(read_file(exec + exe("orvcopy")) == before) << "the chain wrote over a program of the exec directory";
+    EXPECT_NE(last_log_line(1).find("lies in the exec directory; nothing is changed"), std::string::npos);
 }
 
 TEST_F(NodeRunner, AConfigurationFileWithUnixLineEndsStillNamesTheSignatures) {
@@ -277,6 +314,18 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
 
 // Permissions as POSIX hosts keep them.
 class NodeRunner_posix : public NodeRunner {};
+
+// The finished message goes in under a name of its own, made anew: a link
+// planted under that name leads nowhere.
+TEST_F(NodeRunner_posix, ALinkBesideTheMessageFileIsNeverWrittenThrough) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    write_file(dir / "victim.cfg", "IMPORTANT\r\n");
+    fs::create_symlink(dir / "victim.cfg", folder + "/INPUT.MSG.orvnew");
+    post(1, folder, sample_path(ada_body));
+    EXPECT_EQ(read_file(dir / "victim.cfg"), "IMPORTANT\r\n");
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "beside a planted link");
+    EXPECT_FALSE(fs::is_symlink(folder + "/INPUT.MSG"));
+}
 
 // The finished message replaces a private message file as private as it was.
 TEST_F(NodeRunner_posix, TheFinishedMessageKeepsTheMessageFilesPermissions) {
