@@ -25,6 +25,7 @@
 #include "glue/node_files.h"
 #include "platform/command.h"
 #include "platform/dos_path.h"
+#include "platform/process.h"
 #include "platform/program.h"
 
 namespace fs = std::filesystem;
@@ -78,10 +79,28 @@ bool is_wrapper_program_or_taglines(const std::string& name) {
     return platform::same_in_any_case(name, chain::tagline_file);
 }
 
+// The editor's command line as the BBS gave it, on the caller's terminal.
+platform::ProgramRun run_editor(char** first, char** end) {
+    platform::ProgramStart editor;
+    editor.program = *first;
+    editor.arguments.assign(first + 1, end);
+    return platform::run_program(editor);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit must fail, not end orvnode with a
+    // status that makes the BBS drop the caller's text.
+    platform::turn_faults_into_errors();
     const fs::path exec = platform::program_directory();
+    if (exec.empty()) {
+        // Without its own folder it finds no chain and no log: the caller
+        // still gets the editor, and the BBS the text as written.
+        std::fputs("orvnode: cannot tell the folder it lies in; no chain runs\n", stderr);
+        if (argc > 3) run_editor(argv + 3, argv + argc);
+        return 0;
+    }
     const fs::path nodes = exec / "nodes";
     std::error_code error;
     fs::create_directories(nodes, error);
@@ -92,7 +111,9 @@ int main(int argc, char** argv) {
     }
     node_number = canonical_node(argv[1]);
     const fs::path node_home = nodes / node_number;
+    // The callers' messages pass through here: the BBS's user alone reads them.
     fs::create_directories(node_home, error);
+    fs::permissions(node_home, fs::perms::owner_all, error);
     log_file = node_home / "orvnode.log";
     const fs::path message = fs::absolute(argv[2], error);
     const fs::path drop_folder = fs::current_path(error);
@@ -107,10 +128,7 @@ int main(int argc, char** argv) {
     // The editor, for as long as the caller likes, with no lock held.
     const FileState before = state_of(message);
     if (argc > 3) {
-        platform::ProgramStart editor;
-        editor.program = argv[3];
-        editor.arguments.assign(argv + 4, argv + argc);
-        platform::ProgramRun run = platform::run_program(editor);
+        platform::ProgramRun run = run_editor(argv + 3, argv + argc);
         if (!run.started) end_run("the editor cannot be started (" + run.why_not + "); nothing is posted");
         const FileState after = state_of(message);
         if (!after.exists || after == before) {

@@ -327,6 +327,29 @@ TEST_F(NodeRunner_posix, ALinkBesideTheMessageFileIsNeverWrittenThrough) {
     EXPECT_FALSE(fs::is_symlink(folder + "/INPUT.MSG"));
 }
 
+// Under a file-size limit that the message's copy with CR LF line ends
+// passes, orvnode's own write fails instead of killing it: the BBS drops a
+// message whose editor entry ends with any status but 0.
+TEST_F(NodeRunner_posix, AFileSizeLimitPostsTheCallersTextAsWritten) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    std::string unix_text;
+    for (int line = 0; line < 1000; ++line) unix_text += std::string(59, 'x') + "\n";
+    write_file(folder + "/INPUT.MSG", unix_text);
+    harness::RunOptions options;
+    options.dir = folder;
+    harness::RunResult run = harness::run({"prlimit", "--fsize=60500", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == unix_text) << "the caller's text as written";
+    EXPECT_NE(last_log_line(1).find("the caller's text is posted as written"), std::string::npos) << last_log_line(1);
+}
+
+// The callers' messages pass through the node's folder: no other user reads it.
+TEST_F(NodeRunner_posix, TheNodesFolderIsTheBbsUsersAlone) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    post(1, folder, sample_path(ada_body));
+    EXPECT_EQ(fs::status(exec + "nodes/1").permissions(), fs::perms::owner_all);
+}
+
 // The finished message replaces a private message file as private as it was.
 TEST_F(NodeRunner_posix, TheFinishedMessageKeepsTheMessageFilesPermissions) {
     std::string folder = node_folder(1, "ADA LOVELL");
