@@ -100,14 +100,7 @@ protected:
         if (!wine) copy_program(program_file("doscmd"), exec + "doscmd");
     }
 
-    bbs::Session session_of(int node, const std::string& user) {
-        bbs::Session session;
-        session.host = bbs::host_under_test();
-        session.bbs_dir = dir / "sbbs";
-        session.node = node;
-        session.caller = {node + 10, user, 30, 'F'};
-        return session;
-    }
+    bbs::Session session_of(int node, const std::string& user) { return bbs::session_on(dir / "sbbs", node, user); }
 
     bbs::Outcome message_of(int node, const std::string& user, const std::string& typed_text) {
         bbs::Session session = session_of(node, user);

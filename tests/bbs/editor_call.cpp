@@ -171,6 +171,15 @@ static std::vector<std::string> command(const Session& session, const EditorSett
     return words(full);
 }
 
+Session session_on(const std::string& bbs_dir, int node, const std::string& user) {
+    Session session;
+    session.host = host_under_test();
+    session.bbs_dir = bbs_dir;
+    session.node = node;
+    session.caller = {node + 10, user, 30, 'F'};
+    return session;
+}
+
 Outcome write_message(const Session& session, const EditorSettings& settings, const std::string& typed_text) {
     std::string node_dir = session.host_path(session.node_dir());
     fs::create_directories(session.host_path(session.temp_dir()));

@@ -50,6 +50,10 @@ struct Session {
     std::string host_path(const std::string& bbs_path) const;
 };
 
+/// The session of caller `user` on node `node` of the BBS in `bbs_dir`
+/// (the build under test's host; user number node + 10).
+Session session_on(const std::string& bbs_dir, int node, const std::string& user);
+
 /// The command line with its specifiers expanded as the BBS expands them.
 std::string expand_specifiers(const std::string& command_line, const Session& session,
                               const EditorSettings& settings);

@@ -81,14 +81,7 @@ protected:
         }
     }
 
-    bbs::Session session(int node, const std::string& user) {
-        bbs::Session s;
-        s.host = bbs::host_under_test();
-        s.bbs_dir = dir / "sbbs";
-        s.node = node;
-        s.caller = {node + 10, user, 30, 'F'};
-        return s;
-    }
+    bbs::Session session(int node, const std::string& user) { return bbs::session_on(dir / "sbbs", node, user); }
 
     // What the BBS does for one message up to its editor call: the drop file
     // in the node directory, no message file; the session file for the host.

@@ -64,20 +64,34 @@ protected:
         return folder;
     }
 
-    // orvnode NODE MESSAGE-FILE [the stand-in editor MESSAGE-FILE], in `folder`;
-    // `typed` names what the caller types, empty when they abort.
-    harness::RunResult post(int node, const std::string& folder, const std::string& typed, bool with_editor = true) {
-        std::string message = program_path(folder + "/INPUT.MSG");
+    // The exec directory's orvnode with `words`, started in `folder` as the
+    // BBS starts its editor entry; `typed` names what the caller types into
+    // the stand-in editor, empty when they abort.
+    static harness::RunResult run_orvnode(const std::string& exec_dir, const std::string& folder,
+                                          std::vector<std::string> words, const std::string& typed = "") {
         std::vector<std::string> argv = harness::program_command("orvnode");
-        argv.back() = program_path(exec + exe("orvnode"));
-        if (harness::testing_win32_build()) argv.back() = program_path(exec + "orvnode.exe");
-        argv.insert(argv.end(), {std::to_string(node), message});
-        if (with_editor) argv.insert(argv.end(), {program_path(exec + exe("SYNCEDIT")), message});
+        argv.back() = program_path(exec_dir + exe("orvnode"));
+        argv.insert(argv.end(), words.begin(), words.end());
         harness::RunOptions options;
         options.dir = folder;
         if (harness::testing_win32_build()) options.environment = harness::wine_environment();
         options.environment.push_back(typed.empty() ? "SYNCEDIT_TEXT" : "SYNCEDIT_TEXT=" + program_path(typed));
         return harness::run(argv, options);
+    }
+
+    // NODE, the BBS's message file in `folder` and, with an editor, the
+    // stand-in editor of `exec_dir` given that file.
+    static std::vector<std::string> entry_words(const std::string& node, const std::string& exec_dir,
+                                                const std::string& folder, bool with_editor = true) {
+        std::string message = program_path(folder + "/INPUT.MSG");
+        std::vector<std::string> words = {node, message};
+        if (with_editor) words.insert(words.end(), {program_path(exec_dir + exe("SYNCEDIT")), message});
+        return words;
+    }
+
+    // orvnode NODE MESSAGE-FILE [the stand-in editor MESSAGE-FILE], in `folder`.
+    harness::RunResult post(int node, const std::string& folder, const std::string& typed, bool with_editor = true) {
+        return run_orvnode(exec, folder, entry_words(std::to_string(node), exec, folder, with_editor), typed);
     }
 
     std::string last_log_line(int node) {
@@ -226,13 +240,7 @@ TEST_F(NodeRunner, WhatIsNoCallersMessageIsLeftAlone) {
     // An editor entry that lost its message file and names a program in its place.
     std::string folder = node_folder(1, "BOB MARTEN");
     std::string before = read_file(exec + exe("orvcopy"));
-    std::vector<std::string> argv = harness::program_command("orvnode");
-    argv.back() = program_path(exec + exe("orvnode"));
-    argv.insert(argv.end(), {"1", program_path(exec + exe("orvcopy"))});
-    harness::RunOptions options;
-    options.dir = folder;
-    if (harness::testing_win32_build()) options.environment = harness::wine_environment();
-    harness::run(argv, options);
+    run_orvnode(exec, folder, {"1", program_path(exec + exe("orvcopy"))});
     EXPECT_TRUE(read_file(exec + exe("orvcopy")) == before) << "the chain wrote over a program of the exec directory";
     EXPECT_NE(last_log_line(1).find("lies in the exec directory; nothing is changed"), std::string::npos);
 }
@@ -260,15 +268,7 @@ TEST_F(NodeRunner, AnExecDirectoryTheInterpreterWouldMisreadIsRefused) {
         fs::copy(exec, moved, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
         std::string folder = node_folder(1, "ADA LOVELL");
         fs::remove(folder + "/INPUT.MSG");
-        std::vector<std::string> argv = harness::program_command("orvnode");
-        argv.back() = program_path(moved + exe("orvnode"));
-        std::string message = program_path(folder + "/INPUT.MSG");
-        argv.insert(argv.end(), {"1", message, program_path(moved + exe("SYNCEDIT")), message});
-        harness::RunOptions options;
-        options.dir = folder;
-        if (harness::testing_win32_build()) options.environment = harness::wine_environment();
-        options.environment.push_back("SYNCEDIT_TEXT=" + program_path(sample_path(ada_body)));
-        harness::run(argv, options);
+        run_orvnode(moved, folder, entry_words("1", moved, folder), sample_path(ada_body));
         bool refused = harness::testing_win32_build() ? c.refused_on_win32 : c.refused_natively;
         std::string log = read_file(moved + "nodes/1/orvnode.log");
         if (refused) {
@@ -283,13 +283,7 @@ TEST_F(NodeRunner, AnExecDirectoryTheInterpreterWouldMisreadIsRefused) {
 
 TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{}, {"1"}, {"x1", "m"}, {"0", "m"}, {"123456", "m"}}) {
-        std::vector<std::string> argv = harness::program_command("orvnode");
-        argv.back() = program_path(exec + exe("orvnode"));
-        argv.insert(argv.end(), args.begin(), args.end());
-        harness::RunOptions options;
-        options.dir = dir.path();
-        if (harness::testing_win32_build()) options.environment = harness::wine_environment();
-        harness::RunResult run = harness::run(argv, options);
+        harness::RunResult run = run_orvnode(exec, dir.path(), args);
         EXPECT_EQ(run.status, 0);
         EXPECT_NE(run.err.find("usage: orvnode NODE MESSAGE-FILE"), std::string::npos) << run.err;
     }
@@ -299,15 +293,7 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     std::string folder = node_folder(1, "ADA LOVELL");
     post(1, folder, sample_path(ada_body));
     fs::remove(folder + "/INPUT.MSG");
-    std::vector<std::string> argv = harness::program_command("orvnode");
-    argv.back() = program_path(exec + exe("orvnode"));
-    std::string message = program_path(folder + "/INPUT.MSG");
-    argv.insert(argv.end(), {"000001", message, program_path(exec + exe("SYNCEDIT")), message});
-    harness::RunOptions options;
-    options.dir = folder;
-    if (harness::testing_win32_build()) options.environment = harness::wine_environment();
-    options.environment.push_back("SYNCEDIT_TEXT=" + program_path(sample_path(ada_body)));
-    harness::run(argv, options);
+    run_orvnode(exec, folder, entry_words("000001", exec, folder), sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "node 000001");
     EXPECT_EQ(last_log_line(1).substr(20, 8), "node 1: ");
 }
