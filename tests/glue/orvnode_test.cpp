@@ -170,11 +170,11 @@ TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
         {"no drop file", "", nullptr, "the chain failed (no drop file chain.txt in "},
         {"the message copy stage missing", "ADA LOVELL", "orvcopy",
          "the chain failed (the finished message does not begin with the caller's text; see chain.log)"},
-        {"no configuration file", "ADA LOVELL", "orvand.cfg", "the chain failed (orvand.cfg is missing in "},
+        {"no configuration file", "ADA LOVELL", "orvand.cfg", "the chain failed (no configuration file orvand.cfg in "},
         // A door's drop file of an earlier caller beside the BBS's own: the
         // caller must not get that caller's signatures.
         {"a drop file of another case beside it", "ADA LOVELL", nullptr,
-         "the chain failed (several drop files chain.txt in different letter case in "},
+         "the chain failed (several files chain.txt in different letter case in "},
     };
     for (const Case& c : cases) {
         std::string folder = node_folder(1, c.user);
