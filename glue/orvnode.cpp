@@ -128,13 +128,13 @@ void wait_for_the_callers_message(const NodeRun& run, int argc, char** argv) {
         return;
     }
     platform::ProgramRun editor = run_editor(argv + 3, argv + argc);
-    if (!editor.started) end_run("the editor cannot be started (" + editor.why_not + "); nothing is posted");
     const FileState after = state_of(run.message);
-    if (!after.exists || after == before) {
+    if (!editor.started || !after.exists || after == before) {
         // What the BBS put there before the editor (a draft, quoted text)
         // must not be taken for a message the caller saved.
         std::error_code error;
         fs::remove(run.message, error);
+        if (!editor.started) end_run("the editor cannot be started (" + editor.why_not + "); nothing is posted");
         end_run("no message saved; nothing is posted");
     }
 }

@@ -150,6 +150,11 @@ TEST_F(NodeRunner, NothingIsPostedWhenTheCallerDoesNotSave) {
     write_file(folder + "/INPUT.MSG", "quoted text\r\n");
     post(1, folder, "");
     EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
+    // The same when the editor cannot be started at all.
+    write_file(folder + "/INPUT.MSG", "quoted text\r\n");
+    run_orvnode(exec, folder, {"1", program_path(folder + "/INPUT.MSG"), program_path(dir / "no-such-editor")});
+    EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
+    EXPECT_NE(last_log_line(1).find("the editor cannot be started ("), std::string::npos) << last_log_line(1);
     EXPECT_FALSE(exists(exec + "nodes/1/chain-1")) << "no chain ran";
 }
 
