@@ -68,6 +68,9 @@ constexpr std::string_view wrapper_programs[] = {"orvpre",  "orvcopy", "orvtouch
 constexpr std::string_view stage_programs[] = {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5", "orvmotto"};
 /// Of those, the ones that the system names but does not deliver.
 constexpr std::string_view foreign_programs[] = {"orvpen1", "orvpen3", "orvpen4"};
+/// The program that runs the chain for one node of a modern BBS, in the
+/// exec directory beside the stages.
+constexpr std::string_view node_runner = "orvnode";
 
 /// True when the wrapper's programs are the stages and the foreign ones,
 /// each list in the wrapper's order.

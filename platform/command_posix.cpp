@@ -18,7 +18,7 @@ std::vector<std::string> extensions_run_by_name() { return {}; }
 CommandRun run_command_line(const std::string& command) {
     const char* comspec = std::getenv("COMSPEC");
     ProgramStart interpreter;
-    interpreter.program = comspec && *comspec ? comspec : program_directory() + "/doscmd";
+    interpreter.program = comspec && *comspec ? comspec : program_directory() + "/" + std::string(interpreter_beside_programs);
     interpreter.arguments = {"/C", command};
     // The installer meets a break at the keyboard itself, even while a command runs.
     interpreter.break_is_its_own = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -38,6 +39,11 @@ struct ProgramRun {
 /// so ends when this program is killed (Win32: a job that closes with this
 /// process; POSIX hosts: they share its lock, see hold_lock).
 ProgramRun run_program(const ProgramStart& start);
+
+/// The interpreter that lies beside the system's programs and runs their
+/// batch files: doscmd on POSIX hosts; none on Win32, where COMSPEC names
+/// cmd.exe.
+extern const std::string_view interpreter_beside_programs;
 
 /// How the host's command interpreter runs a batch file with its words,
 /// echo off: on Win32 COMSPEC (cmd.exe) /Q /C, on POSIX hosts the stand-in

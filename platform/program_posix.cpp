@@ -17,6 +17,8 @@ extern char** environ;
 
 namespace platform {
 
+const std::string_view interpreter_beside_programs = "doscmd";
+
 namespace {
 
 std::vector<std::string> environment_with_path(const std::string& search_path) {
@@ -99,7 +101,7 @@ ProgramRun run_program(const ProgramStart& start) {
 ProgramStart batch_file_start(const std::string& interpreter_directory, const std::string& batch_file,
                               const std::vector<std::string>& words) {
     ProgramStart start;
-    start.program = interpreter_directory + "/doscmd";
+    start.program = interpreter_directory + "/" + std::string(interpreter_beside_programs);
     start.arguments.push_back(batch_file);
     start.arguments.insert(start.arguments.end(), words.begin(), words.end());
     return start;

@@ -8,6 +8,8 @@
 
 namespace platform {
 
+const std::string_view interpreter_beside_programs = "";
+
 namespace {
 
 std::string last_error_text() {

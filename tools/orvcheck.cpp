@@ -26,6 +26,7 @@
 #include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
+#include "platform/program.h"
 #include "platform/terminal.h"
 #include "tools/attribute_codes.h"
 #include "tools/text_lines.h"
@@ -62,6 +63,9 @@ const std::string usage = std::string(
     "                warns of empty, repeated and too long taglines (more than\n"
     "                " + std::to_string(widest_tagline) + " visible characters after the header's " +
     std::to_string(tagline_header_width) + ")\n"
+    "  orvnode       the node runner (on POSIX hosts with doscmd beside it) is\n"
+    "                there; the modern BBS set-ups run the chain through it,\n"
+    "                so a warning says when it is not\n"
     "  left-overs    no i.msg or input.msg lies in DIR: a chain that did not end\n"
     "                left it, and the next caller's message would carry its text\n"
     "  " + listed(chain::foreign_programs) + "\n"
@@ -393,6 +397,23 @@ void check_programs(const fs::path& dir, Report& report) {
         report.passed("the " + in_words(std::size(chain::stage_programs)) + " stage programs are there: " + names);
 }
 
+// The node runner, which the modern BBS set-ups of the sysop's guide start,
+// and the interpreter it runs the wrapper with, where that lies beside it.
+void check_node_runner(const fs::path& dir, Report& report) {
+    std::vector<std::string> wanted = {std::string(chain::node_runner) + std::string(program_suffix)};
+    if (!platform::interpreter_beside_programs.empty()) wanted.emplace_back(platform::interpreter_beside_programs);
+    std::string names, missing;
+    for (const std::string& name : wanted) {
+        names += (names.empty() ? "" : " ") + name;
+        int twins = 0;
+        std::optional<Entry> found = find_entry(dir, name, twins);
+        std::error_code no_throw;
+        if (!found || !fs::is_regular_file(found->path, no_throw)) missing += (missing.empty() ? "" : " and ") + name;
+    }
+    if (missing.empty()) report.passed("the node runner is there: " + names);
+    else report.warned(missing + " missing: the Synchronet 3 and WWIV 5 set-ups of the sysop's guide run the chain through it");
+}
+
 // The wrapper runs the foreign programs, which the system does not have; the
 // interpreter runs whatever answers to those names.
 void check_unwanted_programs(const fs::path& dir, const std::string& where, Report& report) {
@@ -667,6 +688,7 @@ int main(int argc, char** argv) {
     std::optional<fs::path> signatures = check_configuration(dir, report);
     check_wrapper(dir, report);
     check_programs(dir, report);
+    check_node_runner(dir, report);
     check_left_overs(dir, report);
     check_unwanted_programs(dir, "the checked directory", report);
     if (signatures) {

@@ -65,6 +65,9 @@ Files good_installation() {
         {"sigs/", ""},
     };
     for (const std::string& stage : stages) files[stage] = "a stage program";
+    // The node runner, and natively the interpreter it starts beside it.
+    files["orvnode"] = "the node runner";
+    if (!harness::testing_win32_build()) files["doscmd"] = "the interpreter";
     return files;
 }
 
@@ -126,11 +129,16 @@ const std::vector<CheckCase>& cases() {
         {"GoodInstallation", good_installation(), 0,
          {"orvcheck: checking .", "ok      orvand.cfg has its four lines", "ok      signature directory \"sigs\" exists (",
           "ok      orvwrap.bat is the installer's wrapper, byte for byte (18 lines)",
-          "ok      the six stage programs are there: ", "report  taglines.orv has 250 lines",
+          "ok      the six stage programs are there: ", "ok      the node runner is there: orvnode",
+          "report  taglines.orv has 250 lines",
           "report  250 of them can ever be drawn: lines 1 to 250", full_chance,
           "ok      no empty tagline among lines 1 to 250", "ok      no repeated tagline among lines 1 to 250",
           "ok      no tagline among lines 1 to 250 is wider than 65 visible characters",
           "report  editor set-ups for Synchronet 3 and WWIV 5: see the sysop's guide, sysop-guide.txt\n" + all_passed + "\n"}},
+
+        // The node runner, which the modern set-ups start.
+        {"NodeRunnerMissing", with({{"orvnode", std::nullopt}}), 0,
+         {"warning orvnode", all_passed + ", 1 warning\n"}},
 
         // The configuration file.
         {"ConfigurationMissing", with({{"orvand.cfg", absent}}), 1,
@@ -460,7 +468,8 @@ void make_installation(const TempDir& dir, const Files& files, const Links& link
         if (!bytes) continue;
         const bool is_directory = entry.back() == '/';
         const std::string name = is_directory ? entry.substr(0, entry.size() - 1) : entry;
-        bool is_stage = std::find(stages.begin(), stages.end(), name) != stages.end() || name == "ORVPRE";
+        bool is_stage = std::find(stages.begin(), stages.end(), name) != stages.end() || name == "ORVPRE" ||
+                        name == "orvnode";
         std::string path = dir / (is_stage ? program_name(name) : name);
         if (is_directory) {
             std::filesystem::create_directories(path);
