@@ -412,7 +412,7 @@ protected:
     static inline std::string why_not_;
 };
 
-TEST_F(WWIV5, ReadmeCommandLineFitsTheFieldAndIsStoredWhole) {
+TEST_F(WWIV5, GuideCommandLineFitsTheFieldAndIsStoredWhole) {
     GuideSetUp set_up = guide_set_up();
     EXPECT_LE(set_up.command_line.size(), command_line_field) << set_up.command_line;
     EXPECT_EQ(set_up.command_line.find('\n'), std::string::npos) << "the line is one line";
