@@ -8,7 +8,6 @@
 
 #include "common/chain.h"
 #include "platform/dos_path.h"
-#include "platform/program.h"
 
 namespace node {
 
@@ -28,6 +27,16 @@ bool close_written(File& file, const fs::path& path, std::string& why_not) {
     good = std::fclose(file.release()) == 0 && good;
     if (!good) why_not = why(path, "cannot be written");
     return good;
+}
+
+// Writes the bytes with a CR before every LF that has none; `previous` is
+// the byte written last, across calls.
+void put_with_dos_line_ends(std::FILE* out, const char* bytes, std::size_t count, char& previous) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i] == '\n' && previous != '\r') std::fputc('\r', out);
+        std::fputc(bytes[i], out);
+        previous = bytes[i];
+    }
 }
 
 }  // namespace
@@ -50,13 +59,7 @@ bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::stri
     char previous = 0;
     char block[65536];
     std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) {
-        for (std::size_t i = 0; i < got; ++i) {
-            if (block[i] == '\n' && previous != '\r') std::fputc('\r', out.get());
-            std::fputc(block[i], out.get());
-            previous = block[i];
-        }
-    }
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) put_with_dos_line_ends(out.get(), block, got, previous);
     if (std::ferror(in.get())) return why_not = why(from, "cannot be read"), false;
     return close_written(out, to, why_not);
 }
@@ -156,11 +159,7 @@ bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path
     File out = open_file(to, "wb");
     if (!out) return why_not = why(to, "cannot be made"), false;
     char previous = 0;
-    for (char c : text) {
-        if (c == '\n' && previous != '\r') std::fputc('\r', out.get());
-        std::fputc(c, out.get());
-        previous = c;
-    }
+    put_with_dos_line_ends(out.get(), text.data(), text.size(), previous);
     return close_written(out, to, why_not);
 }
 
