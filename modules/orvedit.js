@@ -103,7 +103,8 @@ function run_chain(message) {
 		return say(LOG_ERR, runner + " returned " + status + " and wrote nothing to " + node_log
 			+ "; the caller's text is posted as written");
 	var outcome = lines[lines.length - 1];
-	say(/failed|cannot|nothing is posted/.test(outcome) ? LOG_WARNING : LOG_INFO, outcome);
+	// Only a chain that ran is news of no concern to the sysop.
+	say(/: the chain ran;/.test(outcome) ? LOG_INFO : LOG_WARNING, outcome);
 }
 
 var entry = entry_arguments();

@@ -378,7 +378,11 @@ TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
     // node's folders: Eve's work file and message, and her finished message.
     std::string folder = node_folder(1, "ADA LOVELL");
     post(1, folder, sample_path(ada_body));
-    EXPECT_TRUE(fs::is_empty(exec + "nodes/1/") || !exists(exec + "nodes/1/chain-1")) << "Ada's text stays behind";
+    // Windows may keep a program file that a stage of this run still maps
+    // for a moment; the caller's files go at once.
+    for (const char* left : {"exec/input.msg", "exec/i.msg", "node1/input.msg", "node1/chain.txt"}) {
+        EXPECT_FALSE(exists(exec + "nodes/1/chain-1/" + left)) << "Ada's " << left << " stays behind";
+    }
     for (const char* left : {"exec/i.msg", "exec/input.msg", "exec/result.ed", "node1/input.msg", "node1/chain.txt"}) {
         fs::create_directories(fs::path(exec + "nodes/1/chain-1/" + left).parent_path());
         write_file(exec + "nodes/1/chain-1/" + left, "Eve's private text\r\n");
