@@ -24,9 +24,13 @@ FileState state_of(const fs::path& file);
 /// program wrote. False on failure.
 bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::string& why_not);
 
-/// The text that the message copy stage appends for the message in `file`
-/// (CR LF text): each line up to the first Ctrl-Z, NUL bytes dropped,
-/// followed by CR LF. A finished message must begin with it.
+/// The caller's whole text as the message copy stage would append it for the
+/// message in `file` (CR LF text): each line up to the first Ctrl-Z, NUL
+/// bytes dropped, followed by CR LF. A finished message must begin with it.
+/// Unlike line read it holds a line of any length: where the stage stops at
+/// a line too long to hold, the finished message lacks the rest of the text,
+/// and the caller's text goes out as written instead. (The stage itself
+/// cannot say this: it ends quietly wherever it stops.)
 bool copied_text_of(const fs::path& file, std::string& text, std::string& why_not);
 
 /// True when the file's bytes begin with `text`.
