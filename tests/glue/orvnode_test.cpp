@@ -208,6 +208,18 @@ TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
     }
 }
 
+// The message copy stage stops at a line too long to hold, quietly: the
+// rest of the caller's text would be lost, so the text goes out as written.
+TEST_F(NodeRunner, ALineTooLongForTheChainPostsTheTextAsWritten) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    std::string typed = "Hi all,\r\n" + std::string(40000, 'x') + "\r\nThe end of my message.\r\n";
+    write_file(dir / "typed.txt", typed);
+    post(1, folder, dir / "typed.txt");
+    EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == typed) << "the caller's text as written";
+    EXPECT_NE(last_log_line(1).find("the finished message does not begin with the caller's text"), std::string::npos)
+        << last_log_line(1);
+}
+
 TEST_F(NodeRunner, ARelativeSignatureDirectoryIsTakenFromTheExecDirectory) {
     // orvand.cfg line 1 "sigs": the stages in the exec directory read exec/sigs.
     fs::create_directories(exec + "sigs");
