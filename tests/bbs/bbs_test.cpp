@@ -90,14 +90,13 @@ class EditorCall : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(run_sample_bbs({"install", dir.path()}));
-        // The sysop's editor, under the name the wrapper runs, and on Linux
-        // the interpreter, both in the exec directory. The signature files
+        // The sysop's editor, under the name the command line runs, in the
+        // exec directory (the installation put doscmd there). The signature files
         // keep the sample's names (Ada Lovell) while the BBS hands over the
         // user name in capitals (ADA LOVELL).
         std::string exec = dir / "sbbs/exec/";
         bool wine = harness::testing_win32_build();
         copy_program(program_file("SYNCEDIT"), exec + (wine ? "SYNCEDIT.exe" : "SYNCEDIT"));
-        if (!wine) copy_program(program_file("doscmd"), exec + "doscmd");
     }
 
     bbs::Session session_of(int node, const std::string& user) { return bbs::session_on(dir / "sbbs", node, user); }

@@ -76,9 +76,6 @@ protected:
         ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
         fs::create_directories(dir / "sbbs/mods");
         fs::copy_file(source_dir + "/tests/bbs/typist.js", dir / "sbbs/mods/slyedit.js");
-        if (!harness::testing_win32_build()) {
-            fs::copy_file(harness::program_command("doscmd").back(), dir / "sbbs/exec/doscmd");
-        }
     }
 
     bbs::Session session(int node, const std::string& user) { return bbs::session_on(dir / "sbbs", node, user); }

@@ -44,10 +44,8 @@ protected:
     void SetUp() override {
         harness::RunResult installed = sample_bbs::run({"install", dir.path()});
         ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
-        // The caller's editor, the stand-in, in the exec directory; natively
-        // the interpreter beside orvnode, as the Linux package installs it.
+        // The caller's editor, the stand-in, in the exec directory.
         copy_program(harness::program_command("SYNCEDIT").back(), exec + exe("SYNCEDIT"));
-        if (!harness::testing_win32_build()) copy_program(harness::program_command("doscmd").back(), exec + "doscmd");
     }
 
     static void copy_program(const std::string& from, const std::string& to) {
