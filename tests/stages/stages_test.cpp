@@ -243,9 +243,10 @@ TEST(Stages, SignatureThatIsNoFileIsNeverRead) {
         TempDir dir;
         put_files(dir, with(usual, {{"sigs/Bob.ans", absent}, {"i.msg", "msg\r\n"}}));
         int held = c.make(dir / "sigs/Bob.ans");
-        harness::RunOptions options;
-        options.timeout_seconds = 20;
-        harness::RunResult result = harness::run_program("orvpen2", dir.path(), {}, options);
+        // A stage that read the FIFO would wait on it: the harness's time
+        // limit ends it. Wine's start alone takes seconds when the suite
+        // loads the machine, so the limit is the harness's own.
+        harness::RunResult result = harness::run_program("orvpen2", dir.path());
         if (held >= 0) close(held);
         EXPECT_EQ(result.status, 0) << c.title;
         EXPECT_EQ(result.out + result.err, "") << c.title;
