@@ -395,14 +395,14 @@ TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
     }
     for (const char* left : {"exec/i.msg", "exec/input.msg", "exec/result.ed", "node1/input.msg", "node1/chain.txt"}) {
         fs::create_directories(fs::path(exec + "nodes/1/chain-1/" + left).parent_path());
-        write_file(exec + "nodes/1/chain-1/" + left, "Eve's private text\r\n");
+        write_file(exec + "nodes/1/chain-1/" + left, "EVE-PRIVATE-TEXT\r\n");
     }
     std::string next = node_folder(1, "BOB MARTEN");
     harness::RunResult bob = post(1, next, sample_path("message-bob.txt"));
     EXPECT_EQ(bob.status, 0);
     std::string message = read_file(next + "/INPUT.MSG");
     expect_body_and_tagline(message, sample("message-bob.txt") + sample("sigs/Bob Marten"), "the next caller");
-    EXPECT_EQ(message.find("Eve"), std::string::npos) << visible(message);
+    EXPECT_EQ(message.find("EVE-PRIVATE-TEXT"), std::string::npos) << visible(message);
 }
 
 }  // namespace
