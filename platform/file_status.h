@@ -37,9 +37,9 @@ struct FileStatus {
 /// The status of `path` itself, as lstat tells it on POSIX hosts.
 FileStatus file_status(const std::filesystem::path& path);
 
-/// A user's name for the sysop: the login name, or "user N" when the user
-/// database knows none.
-std::string owner_name(std::uint64_t owner);
+/// A user's login name in /etc/passwd; nothing where that names none
+/// (Win32: always).
+std::optional<std::string> login_name(std::uint64_t user);
 
 /// Whether a process holds the node runner's lock (platform::hold_lock) on
 /// a file, tested without waiting and without following a link.

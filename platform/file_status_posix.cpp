@@ -1,16 +1,15 @@
-// What a file is in itself, on POSIX hosts: lstat, the user database, and a
+// What a file is in itself, on POSIX hosts: lstat, the users of /etc/passwd, and a
 // lock test by flock without waiting (file_status.h).
 #include "platform/file_status.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
+#include <fstream>
 
 namespace platform {
 
@@ -31,12 +30,19 @@ FileStatus file_status(const std::filesystem::path& path) {
     return status;
 }
 
-std::string owner_name(std::uint64_t owner) {
-    std::vector<char> buffer(16384);
-    struct passwd entry, *found = nullptr;
-    if (getpwuid_r(static_cast<uid_t>(owner), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
-        return found->pw_name;
-    return "user " + std::to_string(owner);
+// From /etc/passwd itself: the programs are linked statically, and the C
+// library's user look-up would load the host's name services at run time.
+std::optional<std::string> login_name(std::uint64_t user) {
+    std::ifstream users("/etc/passwd");
+    const std::string uid = std::to_string(user);
+    for (std::string line; std::getline(users, line);) {
+        std::size_t name_end = line.find(':');
+        std::size_t uid_start = line.find(':', name_end == std::string::npos ? line.size() : name_end + 1);
+        if (uid_start == std::string::npos) continue;
+        std::size_t uid_end = line.find(':', uid_start + 1);
+        if (line.compare(uid_start + 1, uid_end - uid_start - 1, uid) == 0) return line.substr(0, name_end);
+    }
+    return std::nullopt;
 }
 
 LockState lock_state(const std::filesystem::path& path, std::string& why_unknown) {

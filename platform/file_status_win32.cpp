@@ -44,7 +44,7 @@ FileStatus file_status(const std::filesystem::path& path) {
     return status;
 }
 
-std::string owner_name(std::uint64_t owner) { return "user " + std::to_string(owner); }
+std::optional<std::string> login_name(std::uint64_t) { return std::nullopt; }
 
 LockState lock_state(const std::filesystem::path& path, std::string& why_unknown) {
     FileStatus status = file_status(path);

@@ -33,28 +33,40 @@ std::vector<std::string> names_in(const fs::path& folder, std::string& why) {
     return names;
 }
 
-// The entry's kind, owner and modes as findings; true when it is of `kind`.
-bool examine(const fs::path& path, const std::string& name, FileKind kind, Survey& survey) {
+// An entry examined: whether it is of the kind wanted, and its owner.
+struct Examined {
+    bool of_kind = false;
+    std::optional<std::uint64_t> owner;
+};
+
+// The entry's kind, owner and modes as findings. An entry that belongs to
+// the same user as the folder it lies in is that folder's finding, not one
+// of its own (`folder_owner`).
+Examined examine(const fs::path& path, const std::string& name, FileKind kind,
+                 std::optional<std::uint64_t> folder_owner, Survey& survey) {
     FileStatus status = platform::file_status(path);
     std::vector<Finding>& findings = survey.findings;
     if (status.kind == FileKind::unknown) {
-        findings.push_back({Fault::not_examined, name, status.why_unknown});
-        return false;
+        findings.push_back({Fault::not_examined, name, status.why_unknown, {}});
+        return {};
     }
-    if (status.kind == FileKind::absent) return false;
-    if (status.kind == FileKind::link) findings.push_back({Fault::link, name, ""});
-    else if (status.kind != kind) findings.push_back({kind == FileKind::folder ? Fault::not_a_folder : Fault::not_a_file, name, ""});
-    if (status.owner && survey.owner && *status.owner != *survey.owner)
-        findings.push_back({Fault::other_owner, name, platform::owner_name(*status.owner)});
-    if (kind == FileKind::folder && status.kind == FileKind::folder && status.others_may_write.value_or(false))
-        findings.push_back({Fault::others_may_write, name, ""});
-    return status.kind == kind;
+    if (status.kind == FileKind::absent) return {};
+    // Whoever owns a link or an entry of the wrong kind, it has to go.
+    if (status.kind == FileKind::link) findings.push_back({Fault::link, name, "", {}});
+    else if (status.kind != kind) findings.push_back({kind == FileKind::folder ? Fault::not_a_folder : Fault::not_a_file, name, "", {}});
+    if (status.kind != kind) return {};
+    if (status.owner && survey.owner && status.owner != survey.owner && status.owner != folder_owner)
+        findings.push_back({Fault::other_owner, name, "", status.owner});
+    if (kind == FileKind::folder && status.others_may_write.value_or(false))
+        findings.push_back({Fault::others_may_write, name, "", {}});
+    return {true, status.owner};
 }
 
 // The node's lock and logs: plain files of the exec directory's owner.
-void examine_files(const fs::path& folder, const std::string& name, Survey& survey) {
+void examine_files(const fs::path& folder, const std::string& name, std::optional<std::uint64_t> folder_owner,
+                   Survey& survey) {
     for (std::string_view file : {lock_file, chain_log, runner_log})
-        examine(folder / file, joined(name, file), FileKind::plain_file, survey);
+        examine(folder / file, joined(name, file), FileKind::plain_file, folder_owner, survey);
 }
 
 }  // namespace
@@ -67,12 +79,15 @@ Survey survey(const fs::path& exec) {
     const fs::path nodes = exec / nodes_folder;
     const std::string nodes_name(nodes_folder);
     survey.present = platform::file_status(nodes).kind != FileKind::absent;
-    if (!survey.present || !examine(nodes, nodes_name, FileKind::folder, survey)) return survey;
-    examine(nodes / runner_log, joined(nodes_name, runner_log), FileKind::plain_file, survey);
+    if (!survey.present) return survey;
+    Examined nodes_folder_itself = examine(nodes, nodes_name, FileKind::folder, std::nullopt, survey);
+    if (!nodes_folder_itself.of_kind) return survey;
+    const std::optional<std::uint64_t> nodes_owner = nodes_folder_itself.owner;
+    examine(nodes / runner_log, joined(nodes_name, runner_log), FileKind::plain_file, nodes_owner, survey);
 
     std::string why;
     std::vector<std::string> names = names_in(nodes, why);
-    if (!why.empty()) survey.findings.push_back({Fault::not_examined, nodes_name, why});
+    if (!why.empty()) survey.findings.push_back({Fault::not_examined, nodes_name, why, {}});
     std::erase_if(names, [](const std::string& name) { return !is_node_number(name); });
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return a.size() != b.size() ? a.size() < b.size() : a < b;
@@ -80,9 +95,10 @@ Survey survey(const fs::path& exec) {
     for (const std::string& node : names) {
         std::string name = joined(nodes_name, node);
         survey.nodes.push_back(node);
-        if (!examine(nodes / node, name, FileKind::folder, survey)) continue;
+        Examined folder = examine(nodes / node, name, FileKind::folder, nodes_owner, survey);
+        if (!folder.of_kind) continue;
         survey.folders.push_back(node);
-        examine_files(nodes / node, name, survey);
+        examine_files(nodes / node, name, folder.owner, survey);
     }
     return survey;
 }
@@ -99,7 +115,7 @@ ChainFolders chain_folders(const fs::path& exec, const Survey& survey) {
             continue;  // its chain runs now, in its chain folder
         }
         if (lock == platform::LockState::unknown) {
-            found.not_examined.push_back({Fault::not_examined, joined(name, lock_file), why});
+            found.not_examined.push_back({Fault::not_examined, joined(name, lock_file), why, {}});
             continue;
         }
         std::vector<std::string> entries = names_in(nodes / node, why);
@@ -117,7 +133,7 @@ ChainFolders chain_folders(const fs::path& exec, const Survey& survey) {
                 std::replace(file.begin(), file.end(), '\\', '/');
                 left.files.push_back(file);
             }
-            if (error) found.not_examined.push_back({Fault::not_examined, left.folder, error.message()});
+            if (error) found.not_examined.push_back({Fault::not_examined, left.folder, error.message(), {}});
             std::sort(left.files.begin(), left.files.end());
             if (!left.files.empty()) found.left_over.push_back(left);
         }

@@ -29,14 +29,15 @@ enum class Fault {
     not_a_folder,      ///< nodes/ or a node's folder is something else
     not_a_file,        ///< a lock or log is no plain file: a folder, a pipe, a device
     others_may_write,  ///< the group or others may write to nodes/ or a node's folder
-    other_owner,       ///< owned by another user than the exec directory's owner
+    other_owner,       ///< owned by another user than the exec directory's owner (and than the folder it lies in)
     not_examined,      ///< it cannot be examined or listed
 };
 
 struct Finding {
     Fault fault;
-    std::string name;    ///< "nodes/3/lock"
-    std::string detail;  ///< other_owner: the owner's name; not_examined: why
+    std::string name;                    ///< "nodes/3/lock"
+    std::string why;                     ///< not_examined: why
+    std::optional<std::uint64_t> owner;  ///< other_owner: the entry's owner
 };
 
 /// nodes/ and what orvnode keeps in it.
