@@ -3,6 +3,8 @@
 // and output lines that must be there; every FAILED line must be expected.
 // Cases that only one host can show are registered for that host alone.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/guide.h"
 #include "tests/support/harness.h"
 #include "tests/support/stage_files.h"
 #include "tests/support/tmux_pane.h"
@@ -846,6 +849,56 @@ TEST(tools_orvcheck_memory, BigFilesTakeLittleMemory) {
                        std::to_string(lines * line.size()) + " bytes more after line 18\n"), std::string::npos) << out;
     EXPECT_NE(out.find("\nreport  user name on line 2 of chain.txt: \"Ada Lovell\"\n"), std::string::npos) << out;
     EXPECT_LT(children_peak_kilobytes(), small_peak + most_kilobytes_more) << "peak resident size in KB";
+}
+
+// A node whose lock an orvnode holds runs its chain now: what lies in its
+// chain folders is that chain's, not left over. The check takes the lock only
+// to test it, without waiting, and leaves it to its holder. (Natively only:
+// the lock is the host's, which no test of the Win32 build can hold.)
+TEST(tools_orvcheck_running_posix, AChainThatRunsLeavesNothingOver) {
+    TempDir dir;
+    make_installation(dir, with({{"nodes/2/chain-1/exec/i.msg", "Dear all,\r\n"}, {"nodes/2/lock", ""},
+                                 {"nodes/3/chain-1/exec/i.msg", "Dear all,\r\n"}, {"nodes/3/lock", ""}}), {});
+    int held = open((dir / "nodes/2/lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."});
+    std::string out = output_of(result);
+    EXPECT_NE(out.find("\nreport  node 2 runs a chain now (an orvnode holds its lock): its chain folders are not looked at\n"),
+              std::string::npos) << out;
+    EXPECT_EQ(out.find("nodes/2/chain-1"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nwarning nodes/3/chain-1 holds what a chain that did not end left (exec/i.msg)"), std::string::npos)
+        << out;
+    int other = open((dir / "nodes/2/lock").c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the check took the lock from its holder";
+    close(other);
+    close(held);
+}
+
+// The sysop's guide shows a run of orvcheck on an exec directory: that run
+// is what orvcheck shows, line for line, on the installation the guide
+// describes. (The guide's run is the Linux package's, with doscmd.)
+TEST(tools_orvcheck_guide_posix, ShowsTheGuidesSampleRun) {
+    const std::string sample_command = "$ orvcheck ";
+    std::string sample;
+    for (const std::string& block : guide::code_blocks(guide::section("## Sysop tools")))
+        if (block.starts_with(sample_command)) sample = block;
+    ASSERT_FALSE(sample.empty()) << guide::path() << " shows no run of orvcheck under \"## Sysop tools\"";
+    std::size_t command_end = sample.find('\n');
+    const std::string checked = sample.substr(sample_command.size(), command_end - sample_command.size());
+
+    // "An exec directory with an edited wrapper, a missing stage and a work
+    // file left by a broken chain", whose nodes have run the chain before.
+    TempDir dir;
+    make_installation(dir, with({{"orvwrap.bat", wrapper + "echo hello\r\n"}, {"orvmotto", absent},
+                                 {"i.msg", "A caller's text\r\n"}, {"chain.txt", "1\r\nADA LOVELL\r\n"},
+                                 {"nodes/1/orvnode.log", "the chain ran\n"}, {"nodes/2/orvnode.log", "the chain ran\n"}}),
+                      {});
+    harness::RunOptions options;
+    options.environment = {"LC_ALL=C.UTF-8"};
+    harness::RunResult result = harness::run_program("orvcheck", dir.path(), {checked}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, sample.substr(command_end + 1)) << "the guide's sample run, " << guide::path();
 }
 
 struct UsageCase {
