@@ -94,7 +94,6 @@ Survey survey(const fs::path& exec) {
     });
     for (const std::string& node : names) {
         std::string name = joined(nodes_name, node);
-        survey.nodes.push_back(node);
         Examined folder = examine(nodes / node, name, FileKind::folder, nodes_owner, survey);
         if (!folder.of_kind) continue;
         survey.folders.push_back(node);

@@ -43,8 +43,7 @@ struct Finding {
 /// nodes/ and what orvnode keeps in it.
 struct Survey {
     bool present = false;                ///< the exec directory holds an entry nodes
-    std::vector<std::string> nodes;      ///< the node folders' names, by number
-    std::vector<std::string> folders;    ///< those of them that are folders, no links
+    std::vector<std::string> folders;    ///< the node folders' names, by number: those that are folders, no links
     std::optional<std::uint64_t> owner;  ///< the exec directory's owner, where the host tells owners
     bool modes_told = false;             ///< the host tells who may write to a folder
     std::vector<Finding> findings;

@@ -1,10 +1,7 @@
-// orvcheck: a sysop tool that checks an installation directory or an exec
-// directory against its rules (orvcheck_rules.h): the configuration file and
-// its signature directory, the wrapper against the one the installer
-// writes, the stage programs, the node runner and its node folders, what
-// must not lie there, the drop file, and a report on the tagline file. It
-// lists every failure and every warning, changes nothing, then ends with
-// exit status 0 (all well), 1 (a check failed) or 2 (bad usage).
+// orvcheck: a sysop tool that holds an installation directory or the BBS's
+// exec directory to its rules, one after the other (orvcheck_rules.h says
+// what they are). It lists every failure and every warning, changes
+// nothing, and ends with the exit status that the rules' table gives.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,14 +12,6 @@
 
 namespace fs = std::filesystem;
 using orvcheck::Report;
-
-namespace {
-
-std::string counted(int count, const std::string& thing) {
-    return std::to_string(count) + " " + thing + (count == 1 ? "" : "s");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::string usage = orvcheck::usage_text();
@@ -50,8 +39,5 @@ int main(int argc, char** argv) {
     orvcheck::show_line("orvcheck: checking " + orvcheck::visible(argv[1]));
     Report report;
     for (const orvcheck::Rule& rule : orvcheck::rules()) rule.check(installation, report);
-    std::string warnings = report.warnings() ? ", " + counted(report.warnings(), "warning") : "";
-    if (report.failures() == 0) orvcheck::show_line("result  every check passed" + warnings);
-    else orvcheck::show_line("result  " + counted(report.failures(), "check") + " failed" + warnings);
-    return report.failures() == 0 ? 0 : 1;
+    return report.summed_up();
 }

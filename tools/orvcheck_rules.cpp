@@ -698,6 +698,13 @@ void check_node_folders(const fs::path& dir, Report& report) {
 
 }  // namespace
 
+int Report::summed_up() const {
+    std::string warnings = warnings_ ? ", " + counted(warnings_, "warning") : "";
+    if (failures_ == 0) show_line("result  every check passed" + warnings);
+    else show_line("result  " + counted(failures_, "check") + " failed" + warnings);
+    return failures_ == 0 ? 0 : 1;
+}
+
 const std::vector<Rule>& rules() {
     static const std::vector<Rule> table = {
         {configuration_name,

@@ -18,8 +18,8 @@ public:
     void told(const std::string& text) { say("report  ", text); }
     void warned(const std::string& text) { say("warning ", text), ++warnings_; }
     void failed(const std::string& text) { say("FAILED  ", text), ++failures_; }
-    int failures() const { return failures_; }
-    int warnings() const { return warnings_; }
+    /// The last line, which sums up the others; then the exit status.
+    int summed_up() const;
 
 private:
     static void say(const char* kind, const std::string& text);
