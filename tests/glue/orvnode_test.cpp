@@ -7,12 +7,14 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/harness.h"
 #include "tests/support/sample_bbs.h"
+#include "tests/support/stage_files.h"
 
 using harness::exists;
 using harness::read_file;
@@ -120,7 +122,7 @@ TEST_F(NodeRunner, CallersGetTheirTextSignaturesAndOneTagline) {
         EXPECT_EQ(run.status, 0) << c.title;
         EXPECT_EQ(run.out + run.err, "") << c.title << ": reached the caller's terminal";
         expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), c.expected_body, c.title);
-        EXPECT_EQ(last_log_line(1).substr(20), "node 1: the chain ran; the finished message is posted") << c.title;
+        EXPECT_EQ(last_log_line(1).substr(20), "node 1: the chain ran; the finished message is handed back to the BBS") << c.title;
     }
 }
 
@@ -141,7 +143,7 @@ TEST_F(NodeRunner, NothingIsPostedWhenTheCallerDoesNotSave) {
     // No message file before or after: the BBS finds none and takes nothing.
     post(1, folder, "");
     EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
-    EXPECT_EQ(last_log_line(1).substr(20), "node 1: no message saved; nothing is posted");
+    EXPECT_EQ(last_log_line(1).substr(20), "node 1: no message saved; nothing is handed back");
     // A message file the BBS put there before the editor (a draft, quoted
     // text) goes, so that the BBS, which posts a message file that is there,
     // posts nothing.
@@ -170,14 +172,14 @@ TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
         const char* removed_from_exec;  // a file the sysop lost, or nullptr
         const char* log;                // how the log line starts after "node 1: "
     } cases[] = {
-        {"no drop file", "", nullptr, "the chain failed (no drop file chain.txt in "},
+        {"no drop file", "", nullptr, "the chain did not run (no drop file chain.txt in "},
         {"the message copy stage missing", "ADA LOVELL", "orvcopy",
          "the chain failed (the finished message does not begin with the caller's text; see chain.log)"},
-        {"no configuration file", "ADA LOVELL", "orvand.cfg", "the chain failed (no configuration file orvand.cfg in "},
+        {"no configuration file", "ADA LOVELL", "orvand.cfg", "the chain did not run (no configuration file orvand.cfg in "},
         // A door's drop file of an earlier caller beside the BBS's own: the
         // caller must not get that caller's signatures.
         {"a drop file of another case beside it", "ADA LOVELL", nullptr,
-         "the chain failed (several files chain.txt in different letter case in "},
+         "the chain did not run (several files chain.txt in different letter case in "},
     };
     for (const Case& c : cases) {
         std::string folder = node_folder(1, c.user);
@@ -193,7 +195,7 @@ TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
         EXPECT_EQ(read_file(folder + "/INPUT.MSG"), sample(ada_body)) << c.title << ": the caller's text as written";
         std::string line = last_log_line(1).substr(20);
         EXPECT_EQ(line.substr(0, 8 + std::string(c.log).size()), std::string("node 1: ") + c.log) << c.title;
-        EXPECT_NE(line.find("the caller's text is posted as written"), std::string::npos) << line;
+        EXPECT_NE(line.find("the caller's text is handed back to the BBS as written"), std::string::npos) << line;
         EXPECT_FALSE(exists(exec + "nodes/1/chain-1")) << c.title << ": the caller's text stays in the node's folders";
         if (c.removed_from_exec) {
             std::string name = c.removed_from_exec;
@@ -229,26 +231,58 @@ TEST_F(NodeRunner, ARelativeSignatureDirectoryIsTakenFromTheExecDirectory) {
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), sample(ada_body) + sample("sigs/Ada Lovell"), "relative");
 }
 
-TEST_F(NodeRunner, WhatIsNoCallersMessageIsLeftAlone) {
+// The chain signs a message once: a new one, saved in an edit for which the
+// BBS wrote this drop file. Anything else goes back as the caller left it.
+TEST_F(NodeRunner, OnlyANewMessageOfThisEditIsSigned) {
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const std::string signed_before =
+        sample(ada_body) + "\r\n" + stage_files::tagline_header() + "An old tagline\r\n";
+    enum Outcome { signs, as_written, removed };
     struct Case {
         const char* title;
-        std::string typed;       // what the editor saves
-        bool old_drop_file;      // the BBS wrote the drop file three hours ago
-        const char* log;         // the log line after "node 1: "
+        std::string typed;               // what the editor saves
+        seconds drop_file_age;           // how long ago the BBS wrote the drop file
+        std::optional<seconds> edit_ago; // when the set-up says the edit began
+        Outcome outcome;
+        const char* log;                 // how the log line starts after "node 1: "
     } cases[] = {
-        {"an empty message", "", false, "the caller's message is empty; it is left as the editor saved it"},
-        {"a drop file written hours ago, a door's of another caller", "Hi all\r\n", true, "the chain failed (the drop file "},
+        {"an empty message", "", seconds(0), {}, removed,
+         "the caller's message is blank; the message file is removed, so the BBS takes the edit as aborted"},
+        {"only line ends, blanks and tabs", "\r\n  \r\n\t\n\r\n", seconds(0), {}, removed,
+         "the caller's message is blank; the message file is removed"},
+        {"a drop file written hours ago, a door's of another caller", "Hi all\r\n", hours(3), {}, as_written,
+         "the chain did not run (the drop file "},
+        {"a drop file dated an hour ahead", "Hi all\r\n", -hours(1), {}, as_written, "the chain did not run (the drop file "},
+        {"a 20-minute edit in an editor the BBS ran first", sample(ada_body), minutes(20) + seconds(1), minutes(20), signs,
+         "the chain ran; the finished message is handed back to the BBS"},
+        {"an edit of a posted message: no drop file written for it", sample(ada_body), minutes(30), minutes(5), as_written,
+         "the chain did not run (the drop file "},
+        {"a message the chain finished before, edited again", signed_before, seconds(0), {}, as_written,
+         "the chain did not run (the caller's text holds a tagline already"},
     };
     for (const Case& c : cases) {
-        std::string folder = node_folder(1, "BOB MARTEN");
-        if (c.old_drop_file) {
-            fs::last_write_time(folder + "/CHAIN.TXT", fs::file_time_type::clock::now() - std::chrono::hours(3));
-        }
+        std::string folder = node_folder(1, "ADA LOVELL");
+        fs::last_write_time(folder + "/CHAIN.TXT", fs::file_time_type::clock::now() - c.drop_file_age);
         write_file(dir / "typed.txt", c.typed);
         fs::remove(folder + "/INPUT.MSG");
+        std::vector<std::string> words = entry_words("1", exec, folder);
+        if (c.edit_ago) {
+            const auto began = std::chrono::system_clock::now() - *c.edit_ago;
+            words.insert(words.begin(), "--edit-began=" + std::to_string(std::chrono::duration_cast<seconds>(
+                                                            began.time_since_epoch()).count()));
+        }
         // The stand-in editor saves an empty file as well.
-        post(1, folder, dir / "typed.txt");
-        EXPECT_EQ(read_file(folder + "/INPUT.MSG"), c.typed) << c.title;
+        harness::RunResult run = run_orvnode(exec, folder, words, dir / "typed.txt");
+        EXPECT_EQ(run.status, 0) << c.title;
+        if (c.outcome == removed) {
+            EXPECT_FALSE(exists(folder + "/INPUT.MSG")) << c.title;
+        } else if (c.outcome == as_written) {
+            EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == c.typed) << c.title;
+        } else {
+            expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), c.title);
+        }
         std::string line = last_log_line(1).substr(20);
         EXPECT_EQ(line.substr(0, 8 + std::string(c.log).size()), std::string("node 1: ") + c.log) << c.title;
     }
@@ -300,7 +334,7 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{}, {"1"}, {"x1", "m"}, {"0", "m"}, {"123456", "m"}}) {
         harness::RunResult run = run_orvnode(exec, dir.path(), args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_NE(run.err.find("usage: orvnode NODE MESSAGE-FILE"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE"), std::string::npos) << run.err;
     }
     EXPECT_NE(read_file(exec + "nodes/orvnode.log").find("bad arguments; usage: orvnode"), std::string::npos);
     EXPECT_FALSE(exists(exec + "nodes/0"));
@@ -341,7 +375,7 @@ TEST_F(NodeRunner_posix, AFileSizeLimitPostsTheCallersTextAsWritten) {
     harness::RunResult run = harness::run({"prlimit", "--fsize=60500", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == unix_text) << "the caller's text as written";
-    EXPECT_NE(last_log_line(1).find("the caller's text is posted as written"), std::string::npos) << last_log_line(1);
+    EXPECT_NE(last_log_line(1).find("the caller's text is handed back to the BBS as written"), std::string::npos) << last_log_line(1);
 }
 
 // The callers' messages pass through the node's folder: no other user reads it.
