@@ -119,6 +119,9 @@ Ending hold_node_folders(const Request& request, Folders& folders) {
 Ending wait_for_the_callers_message(const Request& request) {
     const FileState before = state_of(request.message);
     if (request.editor.empty()) {
+        if (platform::entry_kind(request.message.string()) != platform::EntryKind::missing && !before.exists) {
+            return "the message file " + request.message.string() + " is no regular file; nothing is changed";
+        }
         if (!before.exists) return "no message file " + request.message.string() + "; nothing is handed back";
         return {};
     }

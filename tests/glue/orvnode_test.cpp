@@ -6,11 +6,14 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "tests/support/harness.h"
 #include "tests/support/sample_bbs.h"
@@ -437,6 +440,177 @@ TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
     std::string message = read_file(next + "/INPUT.MSG");
     expect_body_and_tagline(message, sample("message-bob.txt") + sample("sigs/Bob Marten"), "the next caller");
     EXPECT_EQ(message.find("EVE-PRIVATE-TEXT"), std::string::npos) << visible(message);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a careless set-up or a hostile caller puts where the node runner
+// works: it touches nothing but regular files and folders of its own,
+// never through a link, never waiting on a FIFO; the caller's text is then
+// handed back as written.
+TEST_F(NodeRunner_posix, WhatIsNoFileOrFolderOfItsOwnIsLeftAlone) {
+    const std::string outside = dir / "outside";
+    struct Case {
+        const char* title;
+        std::function<void(const std::string& folder)> plant;  // given the BBS's node folder
+        bool signed_anyway;   // the chain still runs: only the planted entry is passed by
+        const char* log;      // a part of the log line, in the node's log or the nodes folder's
+    };
+    const std::vector<Case> cases = {
+        {"the node's folder a link to another folder",
+         [&](const std::string&) {
+             fs::create_directories(outside);
+             write_file(outside + "/chain-7", "keep\r\n");
+             fs::remove(exec + "nodes/1");
+             fs::create_directory_symlink(outside, exec + "nodes/1");
+         },
+         false, "is a link, not a folder"},
+        {"the node's folder writable by everyone",
+         [&](const std::string&) {
+             fs::create_directories(exec + "nodes/1");
+             fs::permissions(exec + "nodes/1", fs::perms::all);
+         },
+         false, "may be written by other users"},
+        {"the lock a link", [&](const std::string&) { fs::create_symlink(outside + "/made-by-lock", exec + "nodes/1/lock"); },
+         false, "lock is no regular file"},
+        {"the chain's log a link",
+         [&](const std::string&) {
+             fs::create_directories(outside);
+             write_file(outside + "/victim", "keep\r\n");
+             fs::create_symlink(outside + "/victim", exec + "nodes/1/chain.log");
+         },
+         true, "the chain ran"},
+        {"the chain's log a FIFO", [&](const std::string&) { mkfifo((exec + "nodes/1/chain.log").c_str(), 0600); }, false,
+         "chain.log is no regular file"},
+        {"the drop file a link to another node's",
+         [&](const std::string& folder) {
+             fs::create_directories(outside);
+             write_file(outside + "/CHAIN.TXT", "9\r\nBOB MARTEN\r\nBOB MARTEN\r\n");
+             fs::remove(folder + "/CHAIN.TXT");
+             fs::create_symlink(outside + "/CHAIN.TXT", folder + "/CHAIN.TXT");
+         },
+         false, "CHAIN.TXT is no regular file"},
+        {"the drop file a FIFO",
+         [&](const std::string& folder) {
+             fs::remove(folder + "/CHAIN.TXT");
+             mkfifo((folder + "/CHAIN.TXT").c_str(), 0600);
+         },
+         false, "CHAIN.TXT is no regular file"},
+        {"a user name of 40,000 bytes",
+         [&](const std::string& folder) { write_file(folder + "/CHAIN.TXT", "7\r\n" + std::string(40000, 'A') + "\r\n"); },
+         false, "has a line longer than 255 bytes"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(exec + "nodes");
+        fs::remove_all(outside);
+        fs::remove_all(dir / "bbs");
+        fs::create_directories(exec + "nodes/1");
+        std::string folder = node_folder(1, "ADA LOVELL");
+        fs::remove(folder + "/INPUT.MSG");
+        c.plant(folder);
+        harness::RunResult run = post(1, folder, sample_path(ada_body));
+        EXPECT_EQ(run.status, 0) << c.title << ": " << run.err;
+        if (c.signed_anyway) {
+            expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), c.title);
+        } else {
+            EXPECT_EQ(read_file(folder + "/INPUT.MSG"), sample(ada_body)) << c.title << ": the caller's text as written";
+        }
+        std::string logs;
+        for (const char* log : {"nodes/orvnode.log", "nodes/1/orvnode.log"}) {
+            if (fs::is_regular_file(fs::symlink_status(exec + log))) logs += read_file(exec + log);
+        }
+        EXPECT_NE(logs.find(c.log), std::string::npos) << c.title << ": " << logs;
+        // Nothing outside was made, changed or removed.
+        if (fs::exists(outside + "/chain-7") || fs::exists(outside + "/victim")) {
+            const std::string kept = fs::exists(outside + "/chain-7") ? "/chain-7" : "/victim";
+            EXPECT_EQ(read_file(outside + kept), "keep\r\n") << c.title;
+            EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                             fs::perms::others_read | fs::perms::others_exec)
+                << c.title << ": the target's mode changed";
+            EXPECT_FALSE(exists(outside + "/orvnode.log")) << c.title;
+        } else {
+            EXPECT_EQ(std::string(c.title).find("link to another folder"), std::string::npos) << "its files were removed";
+        }
+        EXPECT_FALSE(exists(outside + "/made-by-lock")) << c.title;
+    }
+}
+
+// With an editor named, a message file that the editor left alone goes only
+// when it is a regular file in the BBS's folder for the caller: never a
+// FIFO or device, never a file elsewhere.
+TEST_F(NodeRunner_posix, AnUnsavedMessageGoesOnlyWhereTheBbsKeepsIt) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    write_file(dir / "elsewhere.txt", "a file outside the BBS\r\n");
+    run_orvnode(exec, folder, {"1", dir / "elsewhere.txt", exec + "SYNCEDIT", dir / "elsewhere.txt"});
+    EXPECT_EQ(read_file(dir / "elsewhere.txt"), "a file outside the BBS\r\n");
+    mkfifo((folder + "/INPUT.MSG").c_str(), 0600);
+    harness::RunResult run = post(1, folder, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(fs::is_fifo(folder + "/INPUT.MSG")) << "the FIFO was removed";
+    // A message file that is a link, with no editor: the file it leads to is
+    // none of the caller's, and the chain never reads it.
+    fs::remove(folder + "/INPUT.MSG");
+    write_file(dir / "private.txt", "ROOT'S SECRET\r\n");
+    fs::create_symlink(dir / "private.txt", folder + "/INPUT.MSG");
+    post(1, folder, "", false);
+    EXPECT_EQ(read_file(dir / "private.txt"), "ROOT'S SECRET\r\n");
+    EXPECT_TRUE(fs::is_symlink(folder + "/INPUT.MSG"));
+    EXPECT_NE(last_log_line(1).find("INPUT.MSG is no regular file; nothing is changed"), std::string::npos) << last_log_line(1);
+    EXPECT_EQ(read_file(exec + "nodes/1/orvnode.log").find("ROOT'S SECRET"), std::string::npos);
+}
+
+// A run killed while it handed back leaves its finished message beside the
+// BBS's; the next run on the node takes it away.
+TEST_F(NodeRunner, TheNextRunRemovesAFinishedMessageLeftBeside) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    write_file(folder + "/INPUT.MSG.orvnew", "EVE-PRIVATE-TEXT\r\n");
+    post(1, folder, sample_path(ada_body));
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "after a killed hand-back");
+    EXPECT_FALSE(exists(folder + "/INPUT.MSG.orvnew"));
+}
+
+// An anonymous post carries no one's signature: not the one uploaded under
+// the anonymous name, and not the caller's.
+TEST_F(NodeRunner, AnAnonymousPostCarriesNoSignature) {
+    write_file(dir / "sigs/Anonymous", "SIGNED BY WHOEVER UPLOADED IT\r\n");
+    struct Case {
+        const char* title;
+        std::string user;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"the BBS names the post Anonymous", "Anonymous", {}},
+        {"the BBS names it in capitals", "ANONYMOUS", {}},
+        {"the set-up says the post is anonymous", "ADA LOVELL", {"--anonymous"}},
+    };
+    for (const Case& c : cases) {
+        std::string folder = node_folder(1, c.user);
+        fs::remove(folder + "/INPUT.MSG");
+        std::vector<std::string> words = entry_words("1", exec, folder);
+        words.insert(words.begin(), c.options.begin(), c.options.end());
+        run_orvnode(exec, folder, words, sample_path(ada_body));
+        expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), sample(ada_body), c.title);
+    }
+}
+
+// On WWIV the chain's appended part goes back in pipe codes; the caller's
+// own text, Ctrl-A bytes and all, stays byte for byte.
+TEST_F(NodeRunner, WwivColoursSayTheAppendedPartInPipeCodes) {
+    std::string folder = node_folder(1, "BOB MARTEN");
+    const std::string typed = "Hi \x01Rall\r\n";
+    write_file(dir / "typed.txt", typed);
+    std::vector<std::string> words = entry_words("1", exec, folder);
+    words.insert(words.begin(), "--colours=wwiv");
+    run_orvnode(exec, folder, words, dir / "typed.txt");
+    const std::string message = read_file(folder + "/INPUT.MSG");
+    ASSERT_EQ(message.substr(0, typed.size()), typed);
+    const std::string appended = message.substr(typed.size());
+    EXPECT_NE(appended.find("\r\n|07---|12ORVD v1.1 |04* |12"), std::string::npos) << visible(appended);
+    EXPECT_EQ(appended.find('\x01'), std::string::npos) << visible(appended);
+    EXPECT_NE(appended.find(sample("sigs/Bob Marten").substr(0, 10)), std::string::npos) << visible(appended);
 }
 
 }  // namespace
