@@ -586,27 +586,28 @@ void report_taglines(const fs::path& dir, Report& report) {
 // The words of a node folder's finding: the entry, and what keeps orvnode
 // from using it.
 struct NodeEntry {
-    std::string name;         // "nodes/3/lock", as the exec directory names it
-    std::string node;         // "3"; empty for nodes itself and its own files
-    bool is_folder = false;   // nodes or a node's folder, not a file in one
+    std::string name;  // "nodes/3/lock", as the exec directory names it
+    std::string node;  // "3"; empty for nodes itself and its own files
+    std::string file;  // "lock"; empty for nodes and a node's folder
 };
 
 // "nodes", "nodes/3" and "nodes/orvnode.log", "nodes/3/lock".
 NodeEntry node_entry(const std::string& name) {
-    NodeEntry entry{name, "", true};
+    NodeEntry entry{name, "", ""};
     std::size_t first = name.find('/');
     if (first == std::string::npos) return entry;
     std::size_t second = name.find('/', first + 1);
     std::string part = name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     bool is_node = part.find_first_not_of("0123456789") == std::string::npos;
     if (is_node) entry.node = part;
-    entry.is_folder = is_node && second == std::string::npos;
+    if (!is_node) entry.file = part;
+    else if (second != std::string::npos) entry.file = name.substr(second + 1);
     return entry;
 }
 
 // What orvnode does not do while the entry is so.
-std::string no_chain_on(const NodeEntry& entry) {
-    if (!entry.is_folder) return "orvnode cannot use it";
+std::string what_fails(const NodeEntry& entry) {
+    if (entry.file == node_folders::runner_log) return "orvnode writes no log line there";
     if (entry.node.empty()) return "orvnode runs no chain on any node";
     return "orvnode runs no chain on node " + entry.node + " (the editor still runs)";
 }
@@ -627,27 +628,33 @@ void report_node_finding(const node_folders::Finding& finding, const User& exec_
     using node_folders::Fault;
     const NodeEntry entry = node_entry(finding.name);
     const std::string& name = entry.name;
-    const std::string made_again = entry.is_folder ? "orvnode makes the folder at its next run" : "orvnode makes the file at its next run";
+    const std::string made_again = std::string("orvnode makes the ") + (entry.file.empty() ? "folder" : "file") +
+                                   " at its next run";
+    const std::string owner = finding.owner ? user(*finding.owner).in_words : "";
+    // orvnode removes a chain log of a link or of another user before each chain.
+    if (entry.file == node_folders::chain_log && (finding.fault == Fault::link || finding.fault == Fault::other_owner))
+        return report.warned(name + (finding.fault == Fault::link ? " is a link" : " belongs to " + owner) +
+                             ": orvnode removes it before its next chain on node " + entry.node);
     switch (finding.fault) {
     case Fault::link:
-        return report.failed(name + " is a link, and orvnode opens nothing through a link: " + no_chain_on(entry) +
+        return report.failed(name + " is a link, and orvnode opens nothing through a link: " + what_fails(entry) +
                              "; remove the link, and " + made_again);
     case Fault::not_a_folder:
-        return report.failed(name + " is no folder: " + no_chain_on(entry) + "; move it away, and " + made_again);
+        return report.failed(name + " is no folder: " + what_fails(entry) + "; move it away, and " + made_again);
     case Fault::not_a_file:
-        return report.failed(name + " is no plain file (a folder, a pipe or a device): " + no_chain_on(entry) +
+        return report.failed(name + " is no plain file (a folder, a pipe or a device): " + what_fails(entry) +
                              "; move it away, and " + made_again);
     case Fault::other_owner:
-        return report.failed(name + " belongs to " + user(finding.owner.value_or(0)).in_words + ", not to " +
-                             exec_owner.in_words + ", who owns the exec directory, as when orvnode first ran as "
-                             "another user: when the BBS runs orvnode as " + exec_owner.in_words + ", " + no_chain_on(entry) +
+        return report.failed(name + " belongs to " + owner + ", not to " + exec_owner.in_words +
+                             ", who owns the exec directory, as when orvnode first ran as another user: when the BBS "
+                             "runs orvnode as " + exec_owner.in_words + ", " + what_fails(entry) +
                              "; give it to the BBS's user: chown -R " + exec_owner.to_chown + " " + name);
     case Fault::others_may_write:
         if (entry.node.empty())
             return report.warned(name + " may be written by other users: orvnode takes their write bits away at its "
                                         "next run (chmod 700 " + name + " does it now)");
         return report.failed(name + " may be written by other users, who could reach the callers' text there: " +
-                             no_chain_on(entry) + "; chmod 700 " + name);
+                             what_fails(entry) + "; chmod 700 " + name);
     case Fault::not_examined:
         return report.warned(name + " could not be examined: " + visible(finding.why));
     }

@@ -175,8 +175,8 @@ const std::vector<CheckCase>& cases() {
           "orvnode makes the folder at its next run\n"},
          Host::both, {}, {"ok      nodes and"}},
         {"NodeLockIsAFolder", with({{"nodes/4/lock/", ""}}), 1,
-         {"FAILED  nodes/4/lock is no plain file (a folder, a pipe or a device): orvnode cannot use it; move it away, "
-          "and orvnode makes the file at its next run\n"}},
+         {"FAILED  nodes/4/lock is no plain file (a folder, a pipe or a device): orvnode runs no chain on node 4 (the "
+          "editor still runs); move it away, and orvnode makes the file at its next run\n"}},
         // What a chain that did not end left in its chain folder: a caller's text.
         {"LeftOverInAChainFolder", with({{"nodes/3/chain-7/exec/i.msg", "Dear all,\r\n"}, {"nodes/3/chain-7/chain.txt", "1\r\n"},
                                          {"nodes/3/chain-8/", ""}, {"nodes/1/", ""}}), 0,
@@ -195,11 +195,17 @@ const std::vector<CheckCase>& cases() {
           "editor still runs); remove the link, and orvnode makes the folder at its next run\n"},
          Host::posix, {{"nodes/5", "../elsewhere"}}, {"ok      nodes"}},
         {"NodeLogIsALink", with({{"nodes/1/", ""}}), 1,
-         {"FAILED  nodes/1/orvnode.log is a link, and orvnode opens nothing through a link: orvnode cannot use it; "
-          "remove the link, and orvnode makes the file at its next run\n"},
+         {"FAILED  nodes/1/orvnode.log is a link, and orvnode opens nothing through a link: orvnode writes no log line "
+          "there; remove the link, and orvnode makes the file at its next run\n"},
          Host::posix, {{"nodes/1/orvnode.log", "/etc/passwd"}}},
+        // orvnode removes its chain log before each chain, a link of that name too.
+        {"ChainLogIsALink", with({{"nodes/1/", ""}}), 0,
+         {"warning nodes/1/chain.log is a link: orvnode removes it before its next chain on node 1\n",
+          all_passed + ", 1 warning\n"},
+         Host::posix, {{"nodes/1/chain.log", "/etc/passwd"}}},
         arranged({"NodeLogIsAFifo", with({{"nodes/1/", ""}}), 1,
-                  {"FAILED  nodes/1/chain.log is no plain file (a folder, a pipe or a device): orvnode cannot use it",
+                  {"FAILED  nodes/1/chain.log is no plain file (a folder, a pipe or a device): orvnode runs no chain on "
+                   "node 1 (the editor still runs)",
                    "result  1 check failed"}, Host::posix},
                  [](const std::string& dir) { mkfifo((dir + "/nodes/1/chain.log").c_str(), 0600); }),
         arranged({"NodeFoldersOthersMayWrite", with({{"nodes/3/", ""}, {"nodes/4/", ""}, {"nodes/5/", ""}}), 1,
@@ -231,17 +237,19 @@ const std::vector<CheckCase>& cases() {
                      for (const char* entry : {"", "/orvand.cfg", "/orvwrap.bat"}) chown((dir + entry).c_str(), bbs_user, -1);
                  },
                  true),
-        arranged({"NodeFolderOfAStranger", with({{"nodes/1/", ""}, {"nodes/1/chain.log", ""}, {"nodes/2/lock", ""}}), 1,
+        arranged({"NodeFolderOfAStranger", with({{"nodes/1/", ""}, {"nodes/1/orvnode.log", ""}, {"nodes/1/chain.log", ""},
+                                                 {"nodes/2/lock", ""}}), 1,
                   {"FAILED  nodes/2 belongs to user 54321, not to root, who owns the exec directory, as when orvnode "
                    "first ran as another user: when the BBS runs orvnode as root, orvnode runs no chain on node 2 (the editor "
                    "still runs); give it to the BBS's user: chown -R root nodes/2\n",
-                   "FAILED  nodes/1/chain.log belongs to user 54321, not to root, who owns the exec directory, as when "
-                   "orvnode first ran as another user: when the BBS runs orvnode as root, orvnode cannot use it; give it to "
-                   "the BBS's user: chown -R root nodes/1/chain.log\n",
-                   "result  2 checks failed"},
+                   "FAILED  nodes/1/orvnode.log belongs to user 54321, not to root, who owns the exec directory, as when "
+                   "orvnode first ran as another user: when the BBS runs orvnode as root, orvnode writes no log line there; "
+                   "give it to the BBS's user: chown -R root nodes/1/orvnode.log\n",
+                   "warning nodes/1/chain.log belongs to user 54321: orvnode removes it before its next chain on node 1\n",
+                   "result  2 checks failed, 1 warning"},
                   Host::posix, {}, {"FAILED  nodes belongs", "FAILED  nodes/1 ", "FAILED  nodes/2/lock"}},
                  [](const std::string& dir) {
-                     for (const char* entry : {"/nodes/2", "/nodes/2/lock", "/nodes/1/chain.log"})
+                     for (const char* entry : {"/nodes/2", "/nodes/2/lock", "/nodes/1/orvnode.log", "/nodes/1/chain.log"})
                          chown((dir + entry).c_str(), stranger, -1);
                  },
                  true),
