@@ -661,3 +661,31 @@ TEST_F(NodeRunner_posix, AStopDuringTheChainHandsBackTheTextAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A save of the same size as the BBS's draft, in the same second (or on a
+// file system that keeps times to two seconds), is a save.
+TEST_F(NodeRunner_posix, ASaveAsLongAsTheDraftInTheSameSecondIsASave) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    const std::string typed = sample(ada_body);
+    write_file(folder + "/INPUT.MSG", std::string(typed.size(), 'q'));
+    write_file(dir / "typed.txt", typed);
+    // An editor that saves under the draft's own time of change.
+    const std::string editor = "cp '" + dir / "typed.txt" + "' INPUT.MSG.new && touch -r INPUT.MSG INPUT.MSG.new && mv INPUT.MSG.new INPUT.MSG";
+    run_orvnode(exec, folder, {"1", folder + "/INPUT.MSG", "/bin/sh", "-c", editor});
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "a save as long as the draft");
+}
+
+// Each run's chain log begins empty: a write error an earlier run logged
+// is not taken for this run's.
+TEST_F(NodeRunner, AnEarlierRunsWriteErrorIsNotThisRunsFailure) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::create_directories(exec + "nodes/1");
+    write_file(exec + "nodes/1/chain.log", "Error writing i.msg: disk full\r\n");
+    post(1, folder, sample_path(ada_body));
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "after an earlier write error");
+    EXPECT_EQ(read_file(exec + "nodes/1/chain.log").find("Error writing"), std::string::npos);
+}
+
+}  // namespace
