@@ -80,7 +80,10 @@ protected:
         options.dir = folder;
         if (harness::testing_win32_build()) options.environment = harness::wine_environment();
         options.environment.push_back(typed.empty() ? "SYNCEDIT_TEXT" : "SYNCEDIT_TEXT=" + program_path(typed));
-        return harness::run(argv, options);
+        harness::RunResult result = harness::run(argv, options);
+        // On every path: a BBS drops the caller's message on any other status.
+        EXPECT_EQ(result.status, 0) << "orvnode with " << testing::PrintToString(words) << ": " << result.err;
+        return result;
     }
 
     // NODE, the BBS's message file in `folder` and, with an editor, the
@@ -349,6 +352,10 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     run_orvnode(exec, folder, entry_words("000001", exec, folder), sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "node 000001");
     EXPECT_EQ(last_log_line(1).substr(20, 8), "node 1: ");
+    // The highest node number taken.
+    std::string last = node_folder(99999, "ADA LOVELL");
+    run_orvnode(exec, last, entry_words("99999", exec, last), sample_path(ada_body));
+    expect_body_and_tagline(read_file(last + "/INPUT.MSG"), ada_finished_body(), "node 99999");
 }
 
 // Permissions as POSIX hosts keep them.
