@@ -94,6 +94,18 @@ FileState state_of(const fs::path& file) {
     return state;
 }
 
+std::uint64_t digest_of(const fs::path& file) {
+    File in = open_for_reading(file);
+    if (!in) return 0;
+    std::uint64_t digest = 14695981039346656037ull;
+    unsigned char block[block_size];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        for (std::size_t i = 0; i < got; ++i) digest = (digest ^ block[i]) * 1099511628211ull;
+    }
+    return std::ferror(in.get()) ? 0 : digest;
+}
+
 bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::string& why_not) {
     File in = open_for_reading(from);
     if (!in) return why_not = why(from, "cannot be read as a regular file"), false;

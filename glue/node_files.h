@@ -22,6 +22,11 @@ struct FileState {
 };
 FileState state_of(const fs::path& file);
 
+/// A digest of the regular file's bytes (FNV-1a, 64 bits), read a block at
+/// a time; 0 when it cannot be read. Tells a save from the file before it
+/// where the time of change is too coarse to.
+std::uint64_t digest_of(const fs::path& file);
+
 /// Copies `from` to `to` (made anew), a bare LF becoming CR LF, so that the
 /// stages, which end a line only at CR or CR LF, see the lines a Unix
 /// program wrote. False on failure.

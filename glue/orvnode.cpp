@@ -47,6 +47,9 @@ void log_unexpected(const node::Request& request, const char* what) {
 int main(int argc, char** argv) {
     // A write past the file-size limit must fail, not end orvnode.
     platform::turn_faults_into_errors();
+    // The BBS's hang-up or a stop ends the run at its next step, with the
+    // caller's text as written and the run's log line.
+    platform::catch_stop_requests();
     const std::vector<std::string> words(argv + 1, argv + argc);
     node::Request request;
     request.exec = platform::program_directory();
