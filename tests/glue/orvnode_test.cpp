@@ -696,3 +696,28 @@ TEST_F(NodeRunner, AnEarlierRunsWriteErrorIsNotThisRunsFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program of the chain talks to no caller: what it writes to its output
+// or error output goes to the chain's log, and it reads nothing of the
+// caller's terminal.
+TEST_F(NodeRunner_posix, TheChainsProgramsNeitherReachNorReadTheCallersTerminal) {
+    write_file(exec + "orvmotto",
+               "#!/bin/sh\n/bin/echo STAGE-OUTPUT\n/bin/echo STAGE-ERROR >&2\n/bin/cat > '" + dir / "read-by-stage" + "'\n");
+    fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+    harness::RunOptions options;
+    options.dir = folder;
+    options.input = "CALLER-KEYSTROKES\r\n";
+    harness::RunResult run = harness::run({exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "") << "reached the caller's terminal";
+    EXPECT_EQ(read_file(dir / "read-by-stage"), "") << "the stage read the caller's terminal";
+    const std::string chain_log = read_file(exec + "nodes/1/chain.log");
+    EXPECT_NE(chain_log.find("STAGE-OUTPUT"), std::string::npos) << chain_log;
+    EXPECT_NE(chain_log.find("STAGE-ERROR"), std::string::npos) << chain_log;
+}
+
+}  // namespace
