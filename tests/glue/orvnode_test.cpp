@@ -448,6 +448,11 @@ TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
     std::string message = read_file(next + "/INPUT.MSG");
     expect_body_and_tagline(message, sample("message-bob.txt") + sample("sigs/Bob Marten"), "the next caller");
     EXPECT_EQ(message.find("EVE-PRIVATE-TEXT"), std::string::npos) << visible(message);
+    // Nor does anything of it stay anywhere in the node runner's folders.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(exec + "nodes")) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(read_file(entry.path().string()).find("EVE-PRIVATE-TEXT"), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace
