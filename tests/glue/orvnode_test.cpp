@@ -448,6 +448,11 @@ TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
     std::string message = read_file(next + "/INPUT.MSG");
     expect_body_and_tagline(message, sample("message-bob.txt") + sample("sigs/Bob Marten"), "the next caller");
     EXPECT_EQ(message.find("EVE-PRIVATE-TEXT"), std::string::npos) << visible(message);
+    // Nor does anything of it stay anywhere in the node runner's folders.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(exec + "nodes")) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(read_file(entry.path().string()).find("EVE-PRIVATE-TEXT"), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace
@@ -693,6 +698,31 @@ TEST_F(NodeRunner, AnEarlierRunsWriteErrorIsNotThisRunsFailure) {
     post(1, folder, sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "after an earlier write error");
     EXPECT_EQ(read_file(exec + "nodes/1/chain.log").find("Error writing"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A program of the chain talks to no caller: what it writes to its output
+// or error output goes to the chain's log, and it reads nothing of the
+// caller's terminal.
+TEST_F(NodeRunner_posix, TheChainsProgramsNeitherReachNorReadTheCallersTerminal) {
+    write_file(exec + "orvmotto",
+               "#!/bin/sh\n/bin/echo STAGE-OUTPUT\n/bin/echo STAGE-ERROR >&2\n/bin/cat > '" + dir / "read-by-stage" + "'\n");
+    fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+    harness::RunOptions options;
+    options.dir = folder;
+    options.input = "CALLER-KEYSTROKES\r\n";
+    harness::RunResult run = harness::run({exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "") << "reached the caller's terminal";
+    EXPECT_EQ(read_file(dir / "read-by-stage"), "") << "the stage read the caller's terminal";
+    const std::string chain_log = read_file(exec + "nodes/1/chain.log");
+    EXPECT_NE(chain_log.find("STAGE-OUTPUT"), std::string::npos) << chain_log;
+    EXPECT_NE(chain_log.find("STAGE-ERROR"), std::string::npos) << chain_log;
 }
 
 }  // namespace
