@@ -341,7 +341,7 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{}, {"1"}, {"x1", "m"}, {"0", "m"}, {"123456", "m"}}) {
         harness::RunResult run = run_orvnode(exec, dir.path(), args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_NE(run.err.find("usage: orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE"), std::string::npos) << run.err;
     }
     EXPECT_NE(read_file(exec + "nodes/orvnode.log").find("bad arguments; usage: orvnode"), std::string::npos);
     EXPECT_FALSE(exists(exec + "nodes/0"));
