@@ -119,6 +119,14 @@ const std::vector<StageCase>& cases() {
          with(usual, {{"chain.txt", "1\r\nBob  \r\n"}, {"sigs/Bob  .ans", "blanks\r\n"}}), {{"i.msg", "blanks\r\n"}}},
         {"orvpen2 adds one backslash after a directory that ends in one", {"orvpen2"},
          with(usual, {{"orvand.cfg", "sigs\\\r\nr\r\nb\r\nn\r\n"}}), {{"i.msg", "\x01" "CBob's colour sig\r\n"}}},
+        // An empty signature directory leaves the name "\" and the user name,
+        // at the root of the drive, never in the stage directory: its files of
+        // the user's name are no signatures. The caller's text stays.
+        {"an empty signature directory appends no signature and keeps the text",
+         {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5"},
+         with(usual, {{"orvand.cfg", "\r\nr\r\nb\r\nn\r\n"}, {"Bob.ans", "not a signature\r\n"},
+                      {"Bob", "not a signature\r\n"}}),
+         {{"i.msg", "Hello\r\nWorld\r\n"}}},
         {"orvpen2 finds nothing for an empty user name", {"orvpen2"},
          with(usual, {{"chain.txt", "1\r\n\r\n"}, {"sigs/.ans", "not a signature\r\n"}}), {{"i.msg", ""}}},
         {"orvpen5 finds nothing for an empty user name", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\n\r\n"}}),
