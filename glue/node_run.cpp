@@ -18,7 +18,7 @@
 namespace node {
 
 const char* const usage =
-    "usage: orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR "
+    "usage: orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR "
     "[ARGUMENT...]]";
 
 namespace {
@@ -129,9 +129,14 @@ Ending wait_for_the_callers_message(const Request& request) {
     platform::ProgramStart editor;
     editor.program = request.editor.front();
     editor.arguments.assign(request.editor.begin() + 1, request.editor.end());
+    // A file system that keeps times to two seconds, or a save in the same
+    // second as the BBS's draft, leaves time and size as they were: the
+    // bytes tell.
+    const std::uint64_t draft = before.exists ? digest_of(request.message) : 0;
     const platform::ProgramRun edited = platform::run_program(editor);
     const FileState after = state_of(request.message);
-    if (edited.started && after.exists && !(after == before)) return {};
+    const bool saved = after.exists && (!(after == before) || digest_of(request.message) != draft);
+    if (edited.started && saved) return {};
     // What the BBS put there before the editor (a draft, quoted text) must
     // not be taken for a message the caller saved. Only a regular file the
     // BBS's folders hold goes: never a device, a link or a file elsewhere.
