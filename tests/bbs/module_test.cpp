@@ -146,7 +146,10 @@ protected:
         std::string line = bbs::expand_specifiers(call.command_line.empty() ? call.settings.command_line : call.command_line,
                                                   s, call.settings);
         std::string usual_message = s.message_file(call.settings);
-        for (std::size_t at; (at = line.find(usual_message)) != std::string::npos;) line.replace(at, usual_message.size(), l.message);
+        // %f quotes a path that holds a blank.
+        std::string message = l.message.find(' ') == std::string::npos ? l.message : "\"" + l.message + "\"";
+        for (std::size_t at = 0; (at = line.find(usual_message, at)) != std::string::npos; at += message.size())
+            line.replace(at, usual_message.size(), message);
         std::string exec = s.exec_dir();  // the BBS's mods/ and data/ beside exec/, as the BBS spells them
         std::string mods = exec, data = exec;
         mods.replace(mods.size() - 5, 4, "mods");
@@ -334,6 +337,13 @@ TEST_F(Module, ChainThatCannotRunPostsTheCallersTextAsWritten) {
         EXPECT_EQ(visible(p.message), visible(as_the_editor_wrote(sample("message-ada.txt")))) << c.title;
         EXPECT_TRUE(p.logged(c.why)) << c.title << "\n" << p.report;
         EXPECT_TRUE(p.logged("the caller's text is handed back to the BBS as written")) << c.title << "\n" << p.report;
+        // Where orvnode ran, the BBS's log says what orvnode said.
+        std::string said = node_log(1);
+        if (c.why != "3 orvedit: no orvnode in ") {
+            ASSERT_FALSE(said.empty()) << c.title << ": orvnode did not run";
+            while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+            EXPECT_TRUE(p.logged("4 orvedit: " + said.substr(said.rfind('\n') + 1))) << c.title << "\n" << said << "\n" << p.report;
+        }
     }
 }
 
@@ -419,9 +429,10 @@ TEST_F(Module, MessageFileWhereverTheBbsPutsIt) {
 // The module says what orvnode said in this run, never an earlier run's line.
 TEST_F(Module, NodeRunnerThatLogsNothingIsSaidSo) {
     std::string exe = harness::testing_win32_build() ? ".exe" : "";
-    // A program of the system that is no node runner: it writes no log line.
+    // A program of the system that is no node runner: it writes no log line
+    // (a stage, which finds no configuration in the node directory).
     fs::remove(dir / ("sbbs/exec/orvnode" + exe));
-    fs::copy_file(dir / ("sbbs/exec/orvview" + exe), dir / ("sbbs/exec/orvnode" + exe));
+    fs::copy_file(dir / ("sbbs/exec/orvmotto" + exe), dir / ("sbbs/exec/orvnode" + exe));
     fs::create_directories(dir / "sbbs/exec/nodes/1");
     std::string earlier = "2026-12-24 10:00:00 node 1: the chain ran; the finished message is handed back to the BBS\n";
     harness::write_file(dir / "sbbs/exec/nodes/1/orvnode.log", earlier);
