@@ -166,13 +166,12 @@ function node_runner() {
 	return file_getcase(system.exec_dir + "orvnode.exe") || file_getcase(system.exec_dir + "orvnode");
 }
 
-// The lines that orvnode appended to its log from `offset` on; all of it
-// when the log is shorter than it was (rotated in the meantime).
+// The lines that orvnode appended to its log from `offset` on.
 function log_lines_since(file, offset) {
 	var log_file = new File(file);
 	if (!log_file.open("rb"))
 		return [];
-	log_file.position = file_size(file) < offset ? 0 : offset;
+	log_file.position = offset;
 	var lines = log_file.readAll(4096);
 	log_file.close();
 	return lines.filter(function (line) { return line.length > 0; });
