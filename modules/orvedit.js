@@ -98,13 +98,19 @@ function drop_file() {
 	return file_getcase(system.node_dir + "chain.txt");
 }
 
+// A file of the BBS's with something in it to read. A FIFO in its place
+// reads as empty and is never opened: opening one would wait for a writer.
+function has_text(file) {
+	return file && file_size(file) > 0;
+}
+
 // QUOTES.TXT as the caller should see it: the quoted lines only. The header
 // is the BBS's only when it wrote the drop file with the quotes, for this
 // reply; a message of someone's that begins with "#" keeps it.
 function drop_wwiv_quotes_header() {
 	var quotes = file_getcase(system.node_dir + "quotes.txt");
 	var drop = drop_file();
-	if (!quotes || !drop || file_date(drop) < file_date(quotes))
+	if (!has_text(quotes) || !drop || file_date(drop) < file_date(quotes))
 		return;
 	var file = new File(quotes);
 	if (!file.open("rb"))
@@ -151,7 +157,7 @@ function anonymous_name() {
 function anonymous_post() {
 	var anonymous = anonymous_name();
 	var drop = drop_file();
-	if (!anonymous || !drop)
+	if (!anonymous || !has_text(drop))
 		return false;
 	var file = new File(drop);
 	if (!file.open("r"))
@@ -169,7 +175,7 @@ function node_runner() {
 // The lines that orvnode appended to its log from `offset` on.
 function log_lines_since(file, offset) {
 	var log_file = new File(file);
-	if (!log_file.open("rb"))
+	if (!(file_size(file) > offset) || !log_file.open("rb"))
 		return [];
 	log_file.position = offset;
 	var lines = log_file.readAll(4096);
@@ -199,10 +205,14 @@ function run_chain(message, edit_began, anonymous) {
 	if (anonymous)
 		words.push("--anonymous");
 	words.push(bbs.node_num, message);
+	var before = state_of(message);
 	var status = bbs.exec(words.join(" "), EX_NATIVE | EX_NODISPLAY, system.node_dir);
 	var lines = log_lines_since(node_log, offset);
-	if (lines.length == 0)
-		return say(LOG_ERR, as_written(runner + " returned " + status + " and wrote nothing to " + node_log));
+	if (lines.length == 0) {
+		var why = runner + " returned " + status + " and wrote nothing to " + node_log;
+		return say(LOG_ERR, saved(before, state_of(message)) ? why + "; the message file it left is handed back to the BBS"
+			: as_written(why));
+	}
 	var outcome = lines[lines.length - 1];
 	// A chain that ran and a blank message are the caller's business only.
 	say(/: the chain ran;|: the caller's message is blank;/.test(outcome) ? LOG_INFO : LOG_WARNING, outcome);

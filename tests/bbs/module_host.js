@@ -53,20 +53,27 @@ function host_path(bbs_path) {
     return bbs_path.replace(/^[Zz]:/, "").replace(/\\/g, "/");
 }
 
-function regular_file(bbs_path) {
-    try { return fs.statSync(host_path(bbs_path)).isFile(); } catch (e) { return false; }
+// xpdev's stat() of a path, links followed; null where there is none.
+function status_of(bbs_path) {
+    try { return fs.statSync(host_path(bbs_path)); } catch (e) { return null; }
+}
+
+// fexist(): anything but a folder (a FIFO or a device too).
+function not_a_folder(bbs_path) {
+    const status = status_of(bbs_path);
+    return status !== null && !status.isDirectory();
 }
 
 // fexistcase(): the name as spelt, else the one entry of its folder that
 // matches it in any letter case; the path as the BBS spells it, or undefined.
 function existing_case(bbs_path) {
-    if (regular_file(bbs_path)) return bbs_path;
+    if (not_a_folder(bbs_path)) return bbs_path;
     const cut = Math.max(bbs_path.lastIndexOf("/"), windows ? bbs_path.lastIndexOf("\\") : -1);
     const folder = bbs_path.slice(0, cut + 1), name = bbs_path.slice(cut + 1).toLowerCase();
     let entries = [];
     try { entries = fs.readdirSync(host_path(folder || ".")); } catch (e) { return undefined; }
     for (const entry of entries) {
-        if (entry.toLowerCase() === name && regular_file(folder + entry)) return folder + entry;
+        if (entry.toLowerCase() === name && not_a_folder(folder + entry)) return folder + entry;
     }
     return undefined;
 }
@@ -131,7 +138,7 @@ class File {
         try {
             if (kind[0] === "r") this.bytes = fs.readFileSync(host_path(this.name), "latin1");
             else {
-                this.bytes = kind[0] === "a" && regular_file(this.name) ? fs.readFileSync(host_path(this.name), "latin1") : "";
+                this.bytes = kind[0] === "a" && not_a_folder(this.name) ? fs.readFileSync(host_path(this.name), "latin1") : "";
                 fs.writeFileSync(host_path(this.name), this.bytes, "latin1");
             }
         } catch (e) {
@@ -295,10 +302,11 @@ function run_module(cmd, startup_dir) {
     ContextFile.prototype.context_array = context_array;
     const globals = Object.assign({
         bbs, system, user, argv, argc: words.length, File: ContextFile, console: console_object,
-        file_exists: (p) => regular_file(String(p)),
+        file_exists: (p) => not_a_folder(String(p)),
         file_getcase: (p) => existing_case(String(p)),
-        file_size: (p) => regular_file(String(p)) ? fs.statSync(host_path(String(p))).size : -1,
-        file_date: (p) => regular_file(String(p)) ? Math.floor(fs.statSync(host_path(String(p))).mtimeMs / 1000) : -1,
+        // flength() and fdate(): what stat() says, -1 for nothing there.
+        file_size: (p) => { const status = status_of(String(p)); return status ? status.size : -1; },
+        file_date: (p) => { const status = status_of(String(p)); return status ? Math.floor(status.mtimeMs / 1000) : -1; },
         file_remove: (p) => { try { fs.unlinkSync(host_path(String(p))); return true; } catch (e) { return false; } },
         time: () => Math.floor(Date.now() / 1000) - clock_behind,
         log(...values) {
@@ -353,7 +361,7 @@ function external(cmd, mode, startup_dir) {
     } else {
         const program = cmd.split(" ")[0];
         const name = program.slice(program.lastIndexOf("/") + 1);
-        full = cmd[0] !== "/" && cmd[0] !== "." && regular_file(startup_dir + name) ? startup_dir + cmd : cmd;
+        full = cmd[0] !== "/" && cmd[0] !== "." && not_a_folder(startup_dir + name) ? startup_dir + cmd : cmd;
         argv = mode & EX_SH || /[<>|;"]/.test(full) ? [process.env.SHELL || "/bin/sh", "-c", full] : full.split(" ");
     }
     const run = child_process.spawnSync(argv[0], argv.slice(1), {

@@ -7,6 +7,7 @@
 // fed with what the caller types. The chain runs through the real orvnode
 // and interpreter: doscmd natively, Wine's cmd.exe for the win32.* cases.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <utime.h>
 
 #include <ctime>
@@ -285,13 +286,11 @@ TEST_F(Module, BadArgumentOfTheEntryPostsNothingAndSaysWhyInTheLog) {
         {"?orvedit %f ?orvedit %f", "is this module itself"},
         // A native editor's line goes to the BBS as it stands: one a shell
         // would read is not started.
-        {"?orvedit %f /bin/true;touch%20pwned %f", "would hand the line to a shell"},
+        {"?orvedit %f /bin/true;touch${IFS}pwned %f", "would hand the line to a shell"},
         {"?orvedit %f /bin/true \"a b\" %f", "would hand the line to a shell"},
     };
     for (const Case& c : cases) {
-        std::string line = c.command_line;
-        for (std::size_t at; (at = line.find("%20")) != std::string::npos;) line.replace(at, 3, "${IFS}");
-        Posting p = post(session(1, "Ada Lovell"), sample("message-ada.txt") + save, line);
+        Posting p = post(session(1, "Ada Lovell"), sample("message-ada.txt") + save, c.command_line);
         EXPECT_FALSE(p.posted) << c.command_line;
         EXPECT_TRUE(p.logged("3 orvedit: ")) << c.command_line << ": no error line\n" << p.report;
         EXPECT_TRUE(p.logged(c.why)) << c.command_line << "\n" << p.report;
@@ -603,6 +602,49 @@ TEST_F(Module, TwoNodesSavingAtOnceNeverMix) {
     }
     EXPECT_EQ(mixed, 0) << failures;
     EXPECT_EQ(lost, 0) << failures;
+}
+
+class Module_posix : public Module {};
+
+// A FIFO where the BBS keeps a file holds nothing up: the module never opens
+// one (opening waits for a writer), and the caller's text comes back.
+TEST_F(Module_posix, FifoInPlaceOfABbsFileHoldsNothingUp) {
+    enum Outcome { as_written, signed_, either };
+    struct Case {
+        std::string title, file;  ///< below the BBS directory
+        Outcome outcome;
+    } cases[] = {
+        {"CHAIN.TXT", "node1/CHAIN.TXT", as_written},
+        {"QUOTES.TXT", "node1/QUOTES.TXT", signed_},
+        // Whether orvnode runs the chain without its log is orvnode's to
+        // choose; the module's line must fit what came back.
+        {"orvnode's log", "exec/nodes/1/orvnode.log", either},
+    };
+    for (const Case& c : cases) {
+        bbs::Session s = session(1, "Ada Lovell");
+        Call call;
+        call.keys = sample("message-ada.txt") + save;
+        std::string json = prepare(s, call);
+        std::string fifo = dir / ("sbbs/" + c.file);
+        std::error_code ignored;
+        fs::create_directories(fs::path(fifo).parent_path());
+        fs::remove(fifo, ignored);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << fifo;
+        harness::RunOptions options = host_options();
+        options.timeout_seconds = 30;
+        Posting p = outcome_of(s, call, harness::run({ORV_NODE, module_host, json}, options));
+        fs::remove(fifo, ignored);
+        ASSERT_TRUE(p.posted) << c.title << "\n" << p.report;
+        bool unchanged = p.message == as_the_editor_wrote(sample("message-ada.txt"));
+        if (c.outcome == signed_) {
+            expect_body_and_tagline(p.message, sample("message-ada.txt") + sample("sigs/Ada Lovell.ans") + sample("sigs/Ada Lovell"),
+                                    c.title);
+        }
+        if (c.outcome == as_written) {
+            EXPECT_TRUE(unchanged) << c.title << ": " << visible(p.message);
+        }
+        EXPECT_EQ(p.logged("handed back to the BBS as written"), unchanged) << c.title << "\n" << p.report;
+    }
 }
 
 // The stand-in holds a module to what the BBS's engine reads: ECMAScript 5
