@@ -22,6 +22,11 @@ struct FileState {
 };
 FileState state_of(const fs::path& file);
 
+/// A digest of the regular file's bytes (FNV-1a, 64 bits), read a block at
+/// a time; 0 when it cannot be read. Tells a save from the file before it
+/// where the time of change is too coarse to.
+std::uint64_t digest_of(const fs::path& file);
+
 /// Copies `from` to `to` (made anew), a bare LF becoming CR LF, so that the
 /// stages, which end a line only at CR or CR LF, see the lines a Unix
 /// program wrote. False on failure.
@@ -42,7 +47,7 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
 struct CallersText {
     std::uintmax_t size = 0;   ///< its bytes, as the stage appends them
     bool blank = true;         ///< no byte but line ends, blanks and tabs
-    bool signed_once = false;  ///< it holds a tagline header: a message the chain finished before
+    bool signed_once = false;  ///< a line begins with the tagline header: a message the chain finished before
 };
 bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not);
 

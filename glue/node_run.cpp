@@ -12,12 +12,13 @@
 #include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/own_files.h"
+#include "platform/process.h"
 #include "platform/program.h"
 
 namespace node {
 
 const char* const usage =
-    "usage: orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR "
+    "usage: orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR "
     "[ARGUMENT...]]";
 
 namespace {
@@ -128,9 +129,14 @@ Ending wait_for_the_callers_message(const Request& request) {
     platform::ProgramStart editor;
     editor.program = request.editor.front();
     editor.arguments.assign(request.editor.begin() + 1, request.editor.end());
+    // A file system that keeps times to two seconds, or a save in the same
+    // second as the BBS's draft, leaves time and size as they were: the
+    // bytes tell.
+    const std::uint64_t draft = before.exists ? digest_of(request.message) : 0;
     const platform::ProgramRun edited = platform::run_program(editor);
     const FileState after = state_of(request.message);
-    if (edited.started && after.exists && !(after == before)) return {};
+    const bool saved = after.exists && (!(after == before) || digest_of(request.message) != draft);
+    if (edited.started && saved) return {};
     // What the BBS put there before the editor (a draft, quoted text) must
     // not be taken for a message the caller saved. Only a regular file the
     // BBS's folders hold goes: never a device, a link or a file elsewhere.
@@ -288,6 +294,13 @@ Ending hand_back(const Request& request, const Folders& folders, const CallersTe
 
 std::string steps(Request& request, Folders& folders, const Ending& folder_problem);
 
+// The step's ending, or the run's when a request to stop came meanwhile:
+// the caller's text then goes back as written.
+Ending then(Ending step) {
+    if (!step && platform::stop_requested()) return did_not_run("orvnode was asked to stop");
+    return step;
+}
+
 }  // namespace
 
 bool read_request(const std::vector<std::string>& words, const fs::path& exec, Request& request, std::string& why_not) {
@@ -332,14 +345,16 @@ std::string steps(Request& request, Folders& folders, const Ending& folder_probl
     }
     if (Ending end = wait_for_the_callers_message(request)) return *end;
     if (folder_problem) return *folder_problem;
+    if (platform::stop_requested()) return did_not_run("orvnode was asked to stop");
     CallersText text;
     bool anonymous = false;
-    if (Ending end = look_at_the_callers_text(request, text)) return *end;
-    if (Ending end = hold_the_node(request, folders)) return *end;
-    if (Ending end = make_the_stage(request, folders)) return *end;
-    if (Ending end = take_the_drop_file(request, folders, anonymous)) return *end;
-    if (Ending end = copy_into_the_stage(request, folders, anonymous)) return *end;
+    if (Ending end = then(look_at_the_callers_text(request, text))) return *end;
+    if (Ending end = then(hold_the_node(request, folders))) return *end;
+    if (Ending end = then(make_the_stage(request, folders))) return *end;
+    if (Ending end = then(take_the_drop_file(request, folders, anonymous))) return *end;
+    if (Ending end = then(copy_into_the_stage(request, folders, anonymous))) return *end;
     if (Ending end = run_the_wrapper(request, folders)) return *end;
+    if (platform::stop_requested()) return failed("orvnode was asked to stop");
     if (Ending end = hand_back(request, folders, text)) return *end;
     return "the chain ran; the finished message is handed back to the BBS";
 }

@@ -1,7 +1,7 @@
 // orvnode: runs the chain for one node of a modern BBS, so that no two
 // callers ever meet in the chain's fixed file names.
 //
-//   orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR [ARGUMENT...]]
+//   orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR [ARGUMENT...]]
 //
 // The BBS starts it in place of its editor, in the folder where it wrote the
 // caller's drop file. It runs the editor (when named) on the caller's
@@ -47,6 +47,9 @@ void log_unexpected(const node::Request& request, const char* what) {
 int main(int argc, char** argv) {
     // A write past the file-size limit must fail, not end orvnode.
     platform::turn_faults_into_errors();
+    // The BBS's hang-up or a stop ends the run at its next step, with the
+    // caller's text as written and the run's log line.
+    platform::catch_stop_requests();
     const std::vector<std::string> words(argv + 1, argv + argc);
     node::Request request;
     request.exec = platform::program_directory();

@@ -4,6 +4,7 @@
 // chain cannot run, and no two nodes ever meeting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -79,7 +80,10 @@ protected:
         options.dir = folder;
         if (harness::testing_win32_build()) options.environment = harness::wine_environment();
         options.environment.push_back(typed.empty() ? "SYNCEDIT_TEXT" : "SYNCEDIT_TEXT=" + program_path(typed));
-        return harness::run(argv, options);
+        harness::RunResult result = harness::run(argv, options);
+        // On every path: a BBS drops the caller's message on any other status.
+        EXPECT_EQ(result.status, 0) << "orvnode with " << testing::PrintToString(words) << ": " << result.err;
+        return result;
     }
 
     // NODE, the BBS's message file in `folder` and, with an editor, the
@@ -337,7 +341,7 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{}, {"1"}, {"x1", "m"}, {"0", "m"}, {"123456", "m"}}) {
         harness::RunResult run = run_orvnode(exec, dir.path(), args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_NE(run.err.find("usage: orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE"), std::string::npos) << run.err;
     }
     EXPECT_NE(read_file(exec + "nodes/orvnode.log").find("bad arguments; usage: orvnode"), std::string::npos);
     EXPECT_FALSE(exists(exec + "nodes/0"));
@@ -348,6 +352,10 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     run_orvnode(exec, folder, entry_words("000001", exec, folder), sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "node 000001");
     EXPECT_EQ(last_log_line(1).substr(20, 8), "node 1: ");
+    // The highest node number taken.
+    std::string last = node_folder(99999, "ADA LOVELL");
+    run_orvnode(exec, last, entry_words("99999", exec, last), sample_path(ada_body));
+    expect_body_and_tagline(read_file(last + "/INPUT.MSG"), ada_finished_body(), "node 99999");
 }
 
 // Permissions as POSIX hosts keep them.
@@ -440,6 +448,11 @@ TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
     std::string message = read_file(next + "/INPUT.MSG");
     expect_body_and_tagline(message, sample("message-bob.txt") + sample("sigs/Bob Marten"), "the next caller");
     EXPECT_EQ(message.find("EVE-PRIVATE-TEXT"), std::string::npos) << visible(message);
+    // Nor does anything of it stay anywhere in the node runner's folders.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(exec + "nodes")) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(read_file(entry.path().string()).find("EVE-PRIVATE-TEXT"), std::string::npos) << entry.path();
+    }
 }
 
 }  // namespace
@@ -611,6 +624,105 @@ TEST_F(NodeRunner, WwivColoursSayTheAppendedPartInPipeCodes) {
     EXPECT_NE(appended.find("\r\n|07---|12ORVD v1.1 |04* |12"), std::string::npos) << visible(appended);
     EXPECT_EQ(appended.find('\x01'), std::string::npos) << visible(appended);
     EXPECT_NE(appended.find(sample("sigs/Bob Marten").substr(0, 10)), std::string::npos) << visible(appended);
+}
+
+}  // namespace
+
+namespace {
+
+// The node runner holds a block of the message at a time, whatever its
+// size: under an address-space limit far below the message's size, the
+// chain still runs.
+TEST_F(NodeRunner_posix, AMessageLargerThanTheMemoryLimitIsSigned) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    std::string line = std::string(70, 'x') + "\r\n";
+    std::string typed;
+    typed.reserve(line.size() * 1500000);
+    for (int i = 0; i < 1500000; ++i) typed += line;  // 108 MB
+    write_file(folder + "/INPUT.MSG", typed);
+    harness::RunOptions options;
+    options.dir = folder;
+    harness::RunResult run =
+        harness::run({"prlimit", "--as=67108864", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(last_log_line(1).substr(20), "node 1: the chain ran; the finished message is handed back to the BBS");
+    const std::string message = read_file(folder + "/INPUT.MSG");
+    EXPECT_TRUE(message.compare(0, typed.size(), typed) == 0) << "the caller's text kept";
+    expect_body_and_tagline(message.substr(typed.size() - line.size()), line + ada_finished_body().substr(sample(ada_body).size()),
+                            "after 108 MB");
+}
+
+// A stop while the chain runs (the BBS ending the editor entry, a hang-up)
+// ends the run at its next step: status 0, the caller's text as written,
+// one log line.
+TEST_F(NodeRunner_posix, AStopDuringTheChainHandsBackTheTextAsWritten) {
+    // A tagline stage that takes its time: the stop comes while it runs.
+    write_file(exec + "orvmotto", "#!/bin/sh\n/bin/sleep 5\n");
+    fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+    harness::RunOptions options;
+    options.dir = folder;
+    harness::RunResult run = harness::run(
+        {"timeout", "--preserve-status", "-s", "TERM", "0.5", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == sample(ada_body)) << "the caller's text as written";
+    const std::string log = read_file(exec + "nodes/1/orvnode.log");
+    EXPECT_NE(last_log_line(1).find("orvnode was asked to stop"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A save of the same size as the BBS's draft, in the same second (or on a
+// file system that keeps times to two seconds), is a save.
+TEST_F(NodeRunner_posix, ASaveAsLongAsTheDraftInTheSameSecondIsASave) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    const std::string typed = sample(ada_body);
+    write_file(folder + "/INPUT.MSG", std::string(typed.size(), 'q'));
+    write_file(dir / "typed.txt", typed);
+    // An editor that saves under the draft's own time of change.
+    const std::string editor = "cp '" + dir / "typed.txt" + "' INPUT.MSG.new && touch -r INPUT.MSG INPUT.MSG.new && mv INPUT.MSG.new INPUT.MSG";
+    run_orvnode(exec, folder, {"1", folder + "/INPUT.MSG", "/bin/sh", "-c", editor});
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "a save as long as the draft");
+}
+
+// Each run's chain log begins empty: a write error an earlier run logged
+// is not taken for this run's.
+TEST_F(NodeRunner, AnEarlierRunsWriteErrorIsNotThisRunsFailure) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::create_directories(exec + "nodes/1");
+    write_file(exec + "nodes/1/chain.log", "Error writing i.msg: disk full\r\n");
+    post(1, folder, sample_path(ada_body));
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "after an earlier write error");
+    EXPECT_EQ(read_file(exec + "nodes/1/chain.log").find("Error writing"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A program of the chain talks to no caller: what it writes to its output
+// or error output goes to the chain's log, and it reads nothing of the
+// caller's terminal.
+TEST_F(NodeRunner_posix, TheChainsProgramsNeitherReachNorReadTheCallersTerminal) {
+    write_file(exec + "orvmotto",
+               "#!/bin/sh\n/bin/echo STAGE-OUTPUT\n/bin/echo STAGE-ERROR >&2\n/bin/cat > '" + dir / "read-by-stage" + "'\n");
+    fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+    harness::RunOptions options;
+    options.dir = folder;
+    options.input = "CALLER-KEYSTROKES\r\n";
+    harness::RunResult run = harness::run({exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "") << "reached the caller's terminal";
+    EXPECT_EQ(read_file(dir / "read-by-stage"), "") << "the stage read the caller's terminal";
+    const std::string chain_log = read_file(exec + "nodes/1/chain.log");
+    EXPECT_NE(chain_log.find("STAGE-OUTPUT"), std::string::npos) << chain_log;
+    EXPECT_NE(chain_log.find("STAGE-ERROR"), std::string::npos) << chain_log;
 }
 
 }  // namespace
