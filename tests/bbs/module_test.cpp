@@ -440,6 +440,7 @@ TEST_F(Module, NodeRunnerThatLogsNothingIsSaidSo) {
     EXPECT_EQ(visible(p.message), visible(as_the_editor_wrote(sample("message-ada.txt"))));
     EXPECT_TRUE(p.logged("3 orvedit: ")) << p.report;
     EXPECT_TRUE(p.logged("wrote nothing to ")) << p.report;
+    EXPECT_TRUE(p.logged("the caller's text is handed back to the BBS as written")) << p.report;
     EXPECT_FALSE(p.logged("the chain ran")) << p.report;
     EXPECT_EQ(node_log(1), earlier);
 }
