@@ -3,8 +3,9 @@
 // it starts from the text already there, and what the caller types follows
 // it, a line at a time with writeln (a bare LF ends each line). Ctrl-Q puts
 // in the lines of QUOTES.TXT as the BBS wrote it. Ctrl-Z saves; Ctrl-C
-// aborts, and so does a caller who hangs up (exit status 1 for both, as
-// SlyEdit's). Ctrl-F saves and then fails (exit status 2). Like SlyEdit, it
+// aborts (exit status 1, as SlyEdit's); a caller who hangs up gets what they
+// wrote saved and exit status 1, as SlyEdit does it, for the BBS's draft.
+// Ctrl-F saves and then fails (exit status 2). Like SlyEdit, it
 // reads the caller's settings file in data/user/: with enableTaglines=true
 // it writes a tagline to the tag file that line 7 of MSGINF names, with
 // autoSignMessages=true it signs the message with the caller's name. Both
@@ -39,8 +40,12 @@ var text = "", status = 0;
 var quotes = file_getcase(system.node_dir + "QUOTES.TXT");
 for (;;) {
 	var key = console.getkey();
-	if (key == "" || key == ABORT)
+	if (key == ABORT)
 		exit(1);
+	if (key == "") {
+		status = 1;
+		break;
+	}
 	if (key == QUOTE && quotes) {
 		var quoted = lines_of(quotes);
 		for (var q = 0; q < quoted.length; q++)
@@ -71,7 +76,7 @@ for (var i = 0; i < lines.length; i++)
 	message.writeln(lines[i]);
 message.close();
 var msginf = lines_of(system.node_dir + "MSGINF");
-if (taglines && msginf.length >= 7 && msginf[6] != "") {
+if (taglines && status != 1 && msginf.length >= 7 && msginf[6] != "") {
 	var tag = new File(msginf[6]);
 	if (tag.open("wb")) {
 		tag.writeln("... SlyEdit's own tagline");
