@@ -1,0 +1,68 @@
+// The signature door's rules, linked in: what of a caller's typed text a
+// signature keeps, its limits, and which name the door writes for a caller.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/signature_files.h"
+
+namespace {
+
+const std::string A = "\x01", heart = "\x03", ESC = "\x1b";
+
+TEST(SignatureText, KeepsTheBbsColourCodesAndDropsEveryOtherControl) {
+    struct Case {
+        const char* what;
+        std::string typed;
+        ColourCodes codes;
+        std::string kept;
+    } cases[] = {
+        {"lines end in CR LF", "one\ntwo\rthree\r\nfour", ColourCodes::synchronet, "one\r\ntwo\r\nthree\r\nfour\r\n"},
+        {"empty lines stay", "a\r\n\r\nb\r\n", ColourCodes::synchronet, "a\r\n\r\nb\r\n"},
+        {"Ctrl-A codes on Synchronet", A + "HBob" + A + "N", ColourCodes::synchronet, A + "HBob" + A + "N\r\n"},
+        {"Ctrl-A codes dropped on WWIV", A + "HBob", ColourCodes::wwiv, "HBob\r\n"},
+        {"heart codes on WWIV, pipe codes are text", heart + "5Bob |12x", ColourCodes::wwiv,
+         heart + "5Bob |12x\r\n"},
+        {"heart codes dropped on Synchronet", heart + "5Bob", ColourCodes::synchronet, "5Bob\r\n"},
+        {"a heart without a digit is no code", heart + "xBob", ColourCodes::wwiv, "xBob\r\n"},
+        {"a Ctrl-A before a control is no code", A + ESC + "[2Jx", ColourCodes::synchronet, "x\r\n"},
+        {"an ANSI sequence goes whole", "a" + ESC + "[1;31mb" + ESC + "]0;t" + "\x07" + "c", ColourCodes::synchronet,
+         "ab0;tc\r\n"},
+        {"a sequence that a line end cuts", "a" + ESC + "[12\r\nb", ColourCodes::synchronet, "a\r\nb\r\n"},
+        {"other controls, DEL and NUL", std::string("a\x07\tb\x7f") + std::string(1, '\0') + "c\x9b" "d",
+         ColourCodes::synchronet, "abc\x9b" "d\r\n"},
+        {"the text ends at a Ctrl-Z", "kept\r\n\x1a" "dropped", ColourCodes::synchronet, "kept\r\n"},
+        {"nothing typed", "", ColourCodes::synchronet, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(signature_text(c.typed, c.codes), c.kept) << c.what;
+}
+
+TEST(SignatureLimits, CountLinesAndBytesOfTheKeptText) {
+    SignatureLimits limits{2, 10};
+    EXPECT_EQ(over_limits("a\r\nb\r\n", limits), "");
+    EXPECT_EQ(over_limits("a\r\nb\r\nc\r\n", limits), "3 lines, more than the 2 allowed");
+    EXPECT_EQ(over_limits("abcdefgh\r\n", limits), "");
+    EXPECT_EQ(over_limits("abcdefghi\r\n", limits), "11 bytes, more than the 10 allowed");
+}
+
+TEST(SignaturePath, IsTheStageNameOrNone) {
+    struct Case {
+        std::string user;
+        std::string colour, plain;  // host paths; empty: refused
+    } cases[] = {
+        {"Bob Marten", "sigs/Bob Marten.ans", "sigs/Bob Marten"},
+        {"x.ans", "sigs/x.ans.ans", ""},
+        {"X.Ans", "sigs/X.Ans.ans", ""},
+        {"", "", ""},
+        {"..", "", ""},
+        {"../cfg", "", ""},
+        {"..\\orvand.cfg", "", ""},
+        {"C:bob", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(signature_path("sigs", c.user, signature_kinds[0]), c.colour) << c.user;
+        EXPECT_EQ(signature_path("sigs", c.user, signature_kinds[1]), c.plain) << c.user;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// orvsig: the signature door, a program that a caller runs from a BBS menu
+// to make their own two signature files, and nobody else's.
+//
+//   orvsig [OPTION...] DROP-FOLDER [-- EDITOR [ARGUMENT...]]
+//
+// The caller's name comes from the drop file in DROP-FOLDER and the signature
+// directory from orvand.cfg beside this program, read as the signature
+// stages read them; the files are those the stages will open for that name
+// (signature_files.h). The caller sees each as it will appear (the view of
+// orvview), writes or replaces it in the BBS's editor on their own terminal,
+// or removes it. What the editor saved goes in through the signature's rules
+// and limits, in one step. Every ending, a failure too, has exit status 0:
+// the BBS takes the caller back to its menu.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/chain.h"
+#include "common/trap.h"
+#include "platform/console.h"
+#include "platform/dos_path.h"
+#include "platform/process.h"
+#include "platform/program.h"
+#include "platform/terminal.h"
+#include "tools/message_view.h"
+#include "tools/signature_files.h"
+#include "tools/visible_text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* usage =
+    "usage: orvsig [OPTION...] DROP-FOLDER [-- EDITOR [ARGUMENT...]]\n"
+    "       orvsig --help | --version\n"
+    "The signature door: shows the caller's two signature files as they will\n"
+    "appear, lets the caller write, replace or remove them. The caller's name is\n"
+    "line 2 of chain.txt in DROP-FOLDER; the signature directory is line 1 of\n"
+    "orvand.cfg in the folder of orvsig.\n"
+    "EDITOR (a path) runs on the caller's terminal with the file to edit in place\n"
+    "of the ARGUMENT %s, or after the last ARGUMENT when none is %s.\n"
+    "  --codes synchronet|wwiv  the colour codes a signature keeps: Ctrl-A codes\n"
+    "                           (the default) or WWIV's heart codes\n"
+    "  --lines N                the most lines of a signature (20)\n"
+    "  --bytes N                the most bytes of a signature (4096)\n"
+    "Exit status: 0 always.\n";
+
+constexpr std::string_view file_marker = "%s";
+
+struct DoorSettings {
+    std::string drop_folder;
+    std::vector<std::string> editor;  // empty: the caller may look and remove only
+    ColourCodes codes = ColourCodes::synchronet;
+    SignatureLimits limits;
+};
+
+struct Caller {
+    std::string name;
+    std::string signature_directory;  // the host path
+    std::string paths[2];             // of signature_kinds; empty when the stage takes no such name
+};
+
+[[noreturn]] void end_door() {
+    platform::close_console();
+    std::fflush(stdout);
+    platform::exit_process(0);
+}
+
+[[noreturn]] void end_with(const std::string& text) {
+    platform::print_line("orvsig: " + text);
+    end_door();
+}
+
+[[noreturn]] void end_on_failure(const Failure& failure) {
+    end_with(std::string(failure.what) + ": " + failure.cause);
+}
+
+bool read_count(const char* text, std::size_t& count) {
+    char* end = nullptr;
+    unsigned long long value = std::strtoull(text, &end, 10);
+    if (!*text || *end || value == 0 || text[0] == '-') return false;
+    count = static_cast<std::size_t>(value);
+    return true;
+}
+
+DoorSettings take_arguments(int argc, char** argv) {
+    DoorSettings settings;
+    int at = 1;
+    for (; at < argc && std::string_view(argv[at]).starts_with("--") && argv[at] != std::string_view("--"); ++at) {
+        std::string_view option = argv[at];
+        const char* value = at + 1 < argc ? argv[at + 1] : "";
+        if (option == "--help") std::fputs(usage, stdout), end_door();
+        if (option == "--version") std::puts("orvsig " ORV_VERSION), end_door();
+        bool taken = false;
+        if (option == "--codes") {
+            taken = value == std::string_view("synchronet") || value == std::string_view("wwiv");
+            settings.codes = value == std::string_view("wwiv") ? ColourCodes::wwiv : ColourCodes::synchronet;
+        } else if (option == "--lines") {
+            taken = read_count(value, settings.limits.lines);
+        } else if (option == "--bytes") {
+            taken = read_count(value, settings.limits.bytes);
+        }
+        if (!taken) std::fputs(usage, stderr), end_door();
+        ++at;
+    }
+    if (at >= argc) std::fputs(usage, stderr), end_door();
+    settings.drop_folder = argv[at++];
+    if (at < argc && argv[at] != std::string_view("--")) std::fputs(usage, stderr), end_door();
+    if (at < argc) settings.editor.assign(argv + at + 1, argv + argc);
+    return settings;
+}
+
+// The name and the directory are read by the stages' own reads, which end
+// the door through end_on_failure when a file or a line is missing.
+Caller find_caller(const DoorSettings& settings) {
+    std::error_code error;
+    fs::current_path(settings.drop_folder, error);
+    if (error) end_with("no drop folder " + settings.drop_folder);
+    Caller caller;
+    caller.name = chain::read_user_name();
+    std::string exec = platform::program_directory();
+    fs::current_path(exec, error);
+    if (exec.empty() || error) end_with("cannot find the folder of orvsig");
+    std::string directory(chain::read_signature_directory());
+    caller.signature_directory = fs::absolute(platform::host_path(directory)).string();
+    for (int kind = 0; kind < 2; ++kind) {
+        std::string path = signature_path(directory, caller.name, signature_kinds[kind]);
+        caller.paths[kind] = path.empty() ? "" : fs::absolute(path).string();
+    }
+    return caller;
+}
+
+std::string file_bytes(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// One signature as the caller will see it in a message.
+void show(const Caller& caller, int kind) {
+    const std::string& path = caller.paths[kind];
+    std::string title(signature_kinds[kind].title);
+    platform::begin_new_line();
+    if (path.empty()) return platform::print_line("Your name cannot have a " + title + ".");
+    PathHolds holds = what_path_holds(path);
+    if (holds == PathHolds::nothing) return platform::print_line("You have no " + title + ".");
+    if (holds == PathHolds::other) return platform::print_line("Your " + title + " is not a plain file; ask the sysop.");
+    platform::print_line("Your " + title + ":");
+    std::string bytes = file_bytes(path);
+    ShownAs as = shown_on(platform::terminal_charset(), is_utf8_text(bytes));
+    MessageView view(as);
+    std::string shown;
+    view.add(bytes, shown);
+    view.finish(shown);
+    platform::print(shown);
+    platform::begin_new_line();
+}
+
+// The editor's words with the file to edit in place of the marker.
+std::vector<std::string> editor_words(const std::vector<std::string>& editor, const std::string& file) {
+    std::vector<std::string> words(editor.begin() + 1, editor.end());
+    bool placed = false;
+    for (std::string& word : words) {
+        if (word == file_marker) word = file, placed = true;
+    }
+    if (!placed) words.push_back(file);
+    return words;
+}
+
+void edit(const Caller& caller, const DoorSettings& settings, int kind) {
+    const std::string& path = caller.paths[kind];
+    std::string title(signature_kinds[kind].title);
+    if (path.empty()) return platform::print_line("Your name cannot have a " + title + ".");
+    if (what_path_holds(path) == PathHolds::other)
+        return platform::print_line("Your " + title + " is not a plain file; ask the sysop.");
+    WorkFolder work(caller.signature_directory);
+    if (work.path().empty()) return platform::print_line("Cannot edit now: " + work.why_not());
+    std::string edited = work.path() + "/signature.txt";
+    std::string before = what_path_holds(path) == PathHolds::regular_file ? file_bytes(path) : "";
+    std::ofstream start(edited, std::ios::binary);
+    if (!start.write(before.data(), static_cast<std::streamsize>(before.size())).flush())
+        return platform::print_line("Cannot edit now: cannot write " + edited);
+    start.close();
+
+    platform::ProgramStart editor;
+    editor.program = settings.editor.front();
+    editor.arguments = editor_words(settings.editor, edited);
+    platform::lend_console();
+    platform::ProgramRun run = platform::run_program(editor);
+    platform::take_console_back();
+    platform::begin_new_line();
+    if (!run.started) return platform::print_line("The editor cannot be started.");
+
+    std::string typed = file_bytes(edited);
+    if (typed == before) return platform::print_line("Nothing changed.");
+    std::string text = signature_text(typed, settings.codes);
+    if (text.empty()) return platform::print_line("Nothing written; your " + title + " stays as it was.");
+    if (std::string over = over_limits(text, settings.limits); !over.empty())
+        return platform::print_line("Not saved: " + over + ".");
+    std::string why = replace_signature(path, text, work.path());
+    platform::print_line(why.empty() ? "Your " + title + " is saved." : "Not saved: " + why + ".");
+}
+
+void remove(const Caller& caller, int kind) {
+    std::string title(signature_kinds[kind].title);
+    PathHolds holds = caller.paths[kind].empty() ? PathHolds::nothing : what_path_holds(caller.paths[kind]);
+    if (holds == PathHolds::nothing) return platform::print_line("You have no " + title + ".");
+    platform::print("Remove your " + title + "? (Y/N) ");
+    std::string answer = platform::read_typed_line(1);
+    if (answer != "y" && answer != "Y") return platform::print_line("Kept.");
+    std::string why = remove_signature(caller.paths[kind]);
+    platform::print_line(why.empty() ? "Removed." : "Not removed: " + why + ".");
+}
+
+// Which signature a key names: 1 the colour one, 2 the plain one; -1 none.
+int chosen_kind() {
+    platform::print("Which one? 1 colour, 2 plain: ");
+    std::string answer = platform::read_typed_line(1);
+    return answer == "1" ? 0 : answer == "2" ? 1 : -1;
+}
+
+void menu(const Caller& caller, const DoorSettings& settings) {
+    platform::print_line("Signatures of " + caller.name);
+    for (;;) {
+        platform::begin_new_line();
+        platform::print(settings.editor.empty() ? "S show, R remove, Q quit: " : "S show, E write, R remove, Q quit: ");
+        std::string key = platform::read_typed_line(1);
+        char choice = key.empty() ? 0 : static_cast<char>(key[0] | 0x20);
+        if (choice == 'q') return;
+        if (choice == 's') {
+            for (int kind = 0; kind < 2; ++kind) show(caller, kind);
+        } else if (choice == 'e' && !settings.editor.empty()) {
+            if (int kind = chosen_kind(); kind >= 0) edit(caller, settings, kind);
+        } else if (choice == 'r') {
+            if (int kind = chosen_kind(); kind >= 0) remove(caller, kind);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    DoorSettings settings = take_arguments(argc, argv);
+    platform::open_console(end_door);
+    set_failure_ending(end_on_failure);
+    Caller caller = find_caller(settings);
+    menu(caller, settings);
+    end_door();
+}

@@ -1,0 +1,156 @@
+// The caller's own two signature files (signature_files.h).
+#include "tools/signature_files.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include "common/names.h"
+#include "platform/dos_path.h"
+
+namespace fs = std::filesystem;
+
+const SignatureKind signature_kinds[2] = {
+    {"colour signature", colour_signature_extension},
+    {"plain signature", ""},
+};
+
+std::string signature_path(std::string_view signature_directory, std::string_view user_name,
+                           const SignatureKind& kind) {
+    if (!may_name_signature(user_name, kind.extension)) return {};
+    static FileName name;
+    join_name(name, {signature_directory, "\\", user_name, kind.extension});
+    return platform::host_path(name.text);
+}
+
+PathHolds what_path_holds(const std::string& path) {
+    std::error_code error;
+    fs::file_status status = fs::symlink_status(path, error);
+    if (status.type() == fs::file_type::not_found) return PathHolds::nothing;
+    return !error && status.type() == fs::file_type::regular ? PathHolds::regular_file : PathHolds::other;
+}
+
+namespace {
+
+constexpr char ctrl_a = 0x01, ctrl_c = 0x03, escape = 0x1b, cr = '\r', lf = '\n';
+
+bool is_printable(unsigned char byte) { return byte >= 0x20 && byte != 0x7f; }
+
+// How many bytes at `at` make one colour code of `codes`; 0 for none.
+std::size_t colour_code_length(std::string_view text, std::size_t at, ColourCodes codes) {
+    if (at + 1 >= text.size()) return 0;
+    unsigned char next = static_cast<unsigned char>(text[at + 1]);
+    if (codes == ColourCodes::synchronet && text[at] == ctrl_a && next >= 0x20 && next < 0x7f) return 2;
+    if (codes == ColourCodes::wwiv && text[at] == ctrl_c && next >= '0' && next <= '9') return 2;
+    return 0;
+}
+
+// How many bytes at `at` (an ESC) make one escape sequence: ESC [ with its
+// parameter and intermediate bytes and its final byte, or ESC and one byte.
+std::size_t escape_length(std::string_view text, std::size_t at) {
+    std::size_t end = at + 1;
+    if (end < text.size() && text[end] == '[') {
+        ++end;
+        while (end < text.size() && text[end] >= 0x20 && text[end] <= 0x3f) ++end;
+    }
+    return end < text.size() && text[end] >= 0x20 && text[end] < 0x7f ? end + 1 - at : end - at;
+}
+
+}  // namespace
+
+std::string signature_text(std::string_view typed, ColourCodes codes) {
+    typed = typed.substr(0, typed.find(static_cast<char>(ctrl_z)));
+    std::string text;
+    bool line_open = false;
+    for (std::size_t at = 0; at < typed.size();) {
+        unsigned char byte = static_cast<unsigned char>(typed[at]);
+        if (byte == cr || byte == lf) {
+            text += "\r\n";
+            line_open = false;
+            at += byte == cr && at + 1 < typed.size() && typed[at + 1] == lf ? 2 : 1;
+        } else if (std::size_t code = colour_code_length(typed, at, codes)) {
+            text += typed.substr(at, code);
+            line_open = true;
+            at += code;
+        } else if (byte == escape) {
+            at += escape_length(typed, at);
+        } else {
+            if (is_printable(byte)) text += static_cast<char>(byte), line_open = true;
+            ++at;
+        }
+    }
+    if (line_open) text += "\r\n";
+    return text;
+}
+
+std::string over_limits(std::string_view text, const SignatureLimits& limits) {
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string_view::npos; at = text.find("\r\n", at + 2)) ++lines;
+    if (lines > limits.lines)
+        return std::to_string(lines) + " lines, more than the " + std::to_string(limits.lines) + " allowed";
+    if (text.size() > limits.bytes)
+        return std::to_string(text.size()) + " bytes, more than the " + std::to_string(limits.bytes) + " allowed";
+    return {};
+}
+
+namespace {
+
+std::string error_text(const std::error_code& error) { return error.message(); }
+
+// Whether `path` may be replaced or removed: nothing there, or a regular file.
+std::string refusal(const std::string& path) {
+    if (what_path_holds(path) == PathHolds::other) return "it is not a plain file; the sysop must look at it";
+    return {};
+}
+
+}  // namespace
+
+std::string replace_signature(const std::string& path, std::string_view text, const std::string& work_folder) {
+    if (std::string why = refusal(path); !why.empty()) return why;
+    std::string new_file = work_folder + "/new";
+    std::FILE* file = std::fopen(new_file.c_str(), "wb");
+    if (!file) return "cannot write " + new_file;
+    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    written = std::fclose(file) == 0 && written;
+    if (!written) return "cannot write " + new_file;
+    // Looked at once more right before the step: a rename puts a file in a
+    // link's place without following it, but a link must stay for the sysop.
+    if (std::string why = refusal(path); !why.empty()) return why;
+    std::error_code error;
+    fs::rename(new_file, path, error);
+    return error ? error_text(error) : std::string();
+}
+
+std::string remove_signature(const std::string& path) {
+    if (std::string why = refusal(path); !why.empty()) return why;
+    std::error_code error;
+    fs::remove(path, error);
+    return error ? error_text(error) : std::string();
+}
+
+WorkFolder::WorkFolder(const std::string& signature_directory) {
+    fs::path home = fs::path(signature_directory) / std::string(signature_work_folder);
+    std::error_code error;
+    fs::create_directory(home, error);
+    if (fs::symlink_status(home, error).type() != fs::file_type::directory) {
+        why_not_ = home.string() + " is not a folder";
+        return;
+    }
+    std::random_device seed;
+    std::mt19937_64 draw(seed());
+    for (int tries = 0; tries < 16; ++tries) {
+        fs::path mine = home / std::to_string(draw());
+        if (fs::create_directory(mine, error)) {
+            fs::permissions(mine, fs::perms::owner_all, error);
+            path_ = mine.string();
+            return;
+        }
+    }
+    why_not_ = "cannot make a folder in " + home.string() + (error ? ": " + error_text(error) : "");
+}
+
+WorkFolder::~WorkFolder() {
+    std::error_code error;
+    if (!path_.empty()) fs::remove_all(path_, error);
+}

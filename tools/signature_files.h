@@ -1,0 +1,83 @@
+// The caller's own two signature files, as the signature door keeps them:
+// where the signature stages will look for them, what of a caller's typed
+// text may stand in one, and putting one in place or taking it away without
+// ever touching another file.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+/// One of the two signature files that the stages append.
+struct SignatureKind {
+    std::string_view title;      ///< what the caller is told it is
+    std::string_view extension;  ///< the stage's SIGNATURE_EXTENSION
+};
+
+/// The colour signature (orvpen2) and the plain one (orvpen5), in the
+/// order in which the stages append them.
+extern const SignatureKind signature_kinds[2];
+
+/// The host path of the file that the stage for `kind` opens for the
+/// caller `user_name` in `signature_directory` (a DOS name, as on line 1 of
+/// orvand.cfg): the stage's own name rule and the file system's lookup of
+/// letter case. Empty when the stage takes no signature by that name.
+std::string signature_path(std::string_view signature_directory, std::string_view user_name,
+                           const SignatureKind& kind);
+
+/// What stands at a path, the path itself and not what a link points to.
+enum class PathHolds { nothing, regular_file, other };
+PathHolds what_path_holds(const std::string& path);
+
+/// The colour codes that a signature may keep: the BBS's own.
+enum class ColourCodes {
+    synchronet,  ///< Ctrl-A and one printable character
+    wwiv,        ///< heart codes: Ctrl-C and a digit (pipe codes are plain text)
+};
+
+/// The sysop's bounds of one signature file.
+struct SignatureLimits {
+    std::size_t lines = 20;
+    std::size_t bytes = 4096;
+};
+
+/// The caller's text as a signature file holds it: the text up to a Ctrl-Z,
+/// every line ended by CR LF (a CR LF, a CR or an LF ends a typed line),
+/// the colour codes of `codes` kept and every other control byte dropped,
+/// an ANSI escape sequence with the whole of its parameters and final byte.
+std::string signature_text(std::string_view typed, ColourCodes codes);
+
+/// Why `text` (a signature_text) is over `limits`; empty when it is within.
+std::string over_limits(std::string_view text, const SignatureLimits& limits);
+
+/// Puts `text` in place of the file at `path` in one step, through a new
+/// file in `work_folder` (a folder of the same file system that no name of
+/// the stages reaches). Refuses when `path` holds anything but a regular
+/// file, a link too. Empty when done, else why not.
+std::string replace_signature(const std::string& path, std::string_view text, const std::string& work_folder);
+
+/// Removes the regular file at `path`; refuses anything else, a link too.
+/// Empty when done (or when there was nothing), else why not.
+std::string remove_signature(const std::string& path);
+
+/// A folder of one run's own for the files on their way into the signature
+/// directory, made inside the folder `signature_work_folder` there (which
+/// no caller's signature can be: the stages never open a folder), and
+/// removed with what it holds when the object goes.
+class WorkFolder {
+public:
+    explicit WorkFolder(const std::string& signature_directory);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder&) = delete;
+    WorkFolder& operator=(const WorkFolder&) = delete;
+    /// The folder's host path; empty when it could not be made (see why_not).
+    const std::string& path() const { return path_; }
+    const std::string& why_not() const { return why_not_; }
+
+private:
+    std::string path_;
+    std::string why_not_;
+};
+
+/// The name of the folder in the signature directory that holds the work folders.
+constexpr std::string_view signature_work_folder = "orvsig.work";
