@@ -107,15 +107,14 @@ std::string refusal(const std::string& path) {
 }  // namespace
 
 std::string replace_signature(const std::string& path, std::string_view text, const std::string& work_folder) {
-    if (std::string why = refusal(path); !why.empty()) return why;
     std::string new_file = work_folder + "/new";
     std::FILE* file = std::fopen(new_file.c_str(), "wb");
     if (!file) return "cannot write " + new_file;
     bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
     written = std::fclose(file) == 0 && written;
     if (!written) return "cannot write " + new_file;
-    // Looked at once more right before the step: a rename puts a file in a
-    // link's place without following it, but a link must stay for the sysop.
+    // Looked at right before the step: a rename puts a file in a link's
+    // place without following it, but a link must stay for the sysop.
     if (std::string why = refusal(path); !why.empty()) return why;
     std::error_code error;
     fs::rename(new_file, path, error);

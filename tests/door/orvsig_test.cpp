@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,10 @@ protected:
         write_file(exec + "/orvand.cfg", "sigs\r\nReserved for future use\r\nC:\\BBS\r\n250 - Not NEGOTABLE\r\n");
     }
 
-    void call_as(const std::string& user) { write_file(node + "/chain.txt", "7\r\n" + user + "\r\n" + user + "\r\n"); }
+    // The drop file's second line is the caller's name; the third is not.
+    void call_as(const std::string& user) {
+        write_file(node + "/chain.txt", "7\r\n" + user + "\r\nSomeone Else\r\n");
+    }
 
     // The door with the menu keys `keys` (one a line) and an editor that
     // saves the text of the file `typed` into the file it is given.
@@ -197,6 +201,25 @@ TEST_F(Door, KeepsTheSignatureWithinItsRulesAndLimits) {
     }
 }
 
+// One caller on two nodes at once: each save replaces the file whole, and
+// neither leaves a file of its own behind.
+TEST_F(Door, TwoNodesOfOneCallerEachSaveWhole) {
+    call_as("Bob");
+    std::string first = dir / "first", second = dir / "second";
+    write_file(first, std::string(3000, 'a'));
+    write_file(second, std::string(3000, 'b'));
+    for (int round = 0; round < 10; ++round) {
+        auto one = std::async(std::launch::async, [&] { return run_door("e\n1\nq\n", first); });
+        auto other = std::async(std::launch::async, [&] { return run_door("e\n1\nq\n", second); });
+        EXPECT_EQ(one.get().status, 0);
+        EXPECT_EQ(other.get().status, 0);
+        std::string saved = read_file(sigs + "/Bob.ans");
+        EXPECT_TRUE(saved == std::string(3000, 'a') + "\r\n" || saved == std::string(3000, 'b') + "\r\n")
+            << visible(saved.substr(0, 80));
+        EXPECT_TRUE(fs::is_empty(sigs + "/orvsig.work"));
+    }
+}
+
 // With a file or a line missing the door says so and ends at once.
 TEST_F(Door, EndsWithANoteWhenTheDropFileOrTheConfigurationIsMissing) {
     struct Case {
@@ -233,7 +256,7 @@ TEST_F(Door, TheMenuOnTheCallersTerminal) {
     // The editor saves only when it has the terminal, as a caller's editor would.
     write_file(dir / "editor", "[ -t 0 ] && [ -t 1 ] && cat '" + (dir / "typed") + "' > \"$1\"\n");
     std::string command = "cd '" + node + "' && LC_ALL=C.UTF-8 '" + door + "' . -- /bin/sh '" + (dir / "editor") +
-                          "' %s; echo $? > '" + (dir / "status") + "'; exec sleep 600";
+                          "' %s; echo $? > '" + (dir / "control/status") + "'; exec sleep 600";
     fs::create_directories(dir / "control");
     harness::TmuxPane pane(dir / "control", command);
     ASSERT_TRUE(pane.wait_for_text("S show, E write, R remove, Q quit:")) << pane.screen();
@@ -266,8 +289,8 @@ TEST_F(Door, TheMenuOnTheCallersTerminal) {
     ASSERT_TRUE(pane.wait_for_text("Removed.")) << pane.screen();
     pane.type("q");
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.wait_until([&] { return exists(dir / "status"); })) << pane.screen();
-    EXPECT_EQ(read_file(dir / "status"), "0\n");
+    ASSERT_TRUE(pane.wait_until([&] { return !pane.control_file("status").empty(); })) << pane.screen();
+    EXPECT_EQ(pane.control_file("status"), "0\n");
     EXPECT_FALSE(exists(sigs + "/Ada Lovell.ans"));
 }
 

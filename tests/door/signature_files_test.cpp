@@ -2,8 +2,14 @@
 // signature keeps, its limits, and which name the door writes for a caller.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "tests/support/harness.h"
 #include "tools/signature_files.h"
 
 namespace {
@@ -63,6 +69,59 @@ TEST(SignaturePath, IsTheStageNameOrNone) {
         EXPECT_EQ(signature_path("sigs", c.user, signature_kinds[0]), c.colour) << c.user;
         EXPECT_EQ(signature_path("sigs", c.user, signature_kinds[1]), c.plain) << c.user;
     }
+}
+
+// Putting a signature in place and taking it away touch a regular file
+// only: a link stays a link, and what it points at stays as it was.
+TEST(SignatureReplace, WritesAndRemovesRegularFilesOnly) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& target, const std::string& victim);
+        bool taken;
+    } cases[] = {
+        {"nothing there", [](const std::string&, const std::string&) {}, true},
+        {"a regular file", [](const std::string& t, const std::string&) { harness::write_file(t, "old"); }, true},
+        {"a link to a file", [](const std::string& t, const std::string& v) { fs::create_symlink(v, t); }, false},
+        {"a link to nothing", [](const std::string& t, const std::string& v) { fs::create_symlink(v + "x", t); },
+         false},
+        {"a folder", [](const std::string& t, const std::string&) { fs::create_directory(t); }, false},
+        {"a pipe", [](const std::string& t, const std::string&) { mkfifo(t.c_str(), 0600); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness::TempDir dir;
+        const std::string target = dir / "Bob.ans", victim = dir / "victim";
+        harness::write_file(victim, "not Bob's");
+        c.make(target, victim);
+        fs::file_type type = fs::symlink_status(target).type();
+        WorkFolder work(dir.path());
+        ASSERT_NE(work.path(), "") << work.why_not();
+        EXPECT_EQ(replace_signature(target, "new\r\n", work.path()).empty(), c.taken);
+        EXPECT_EQ(harness::read_file(victim), "not Bob's");
+        if (c.taken) {
+            EXPECT_EQ(harness::read_file(target), "new\r\n");
+        } else {
+            EXPECT_EQ(fs::symlink_status(target).type(), type);
+        }
+        EXPECT_EQ(remove_signature(target).empty(), c.taken);
+        EXPECT_EQ(fs::symlink_status(target).type(), c.taken ? fs::file_type::not_found : type);
+        EXPECT_FALSE(fs::exists(victim + "x"));
+    }
+}
+
+// A stage that has the old signature open while the caller saves (on
+// another node) reads the old one whole: the new file takes the name in one
+// step instead of being written into the old.
+TEST(SignatureReplace, LeavesAnOpenOldSignatureWhole) {
+    harness::TempDir dir;
+    const std::string target = dir / "Bob.ans";
+    harness::write_file(target, "old\r\n");
+    std::ifstream reading(target, std::ios::binary);
+    WorkFolder work(dir.path());
+    EXPECT_EQ(replace_signature(target, "new\r\n", work.path()), "");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reading), {}), "old\r\n");
+    EXPECT_EQ(harness::read_file(target), "new\r\n");
 }
 
 }  // namespace
