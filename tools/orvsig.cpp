@@ -42,8 +42,9 @@ constexpr const char* usage =
     "appear, lets the caller write, replace or remove them. The caller's name is\n"
     "line 2 of chain.txt in DROP-FOLDER; the signature directory is line 1 of\n"
     "orvand.cfg in the folder of orvsig.\n"
-    "EDITOR (a path) runs on the caller's terminal with the file to edit in place\n"
-    "of the ARGUMENT %s, or after the last ARGUMENT when none is %s.\n"
+    "EDITOR (a path from where the door starts) runs there on the caller's\n"
+    "terminal with the file to edit in place of the ARGUMENT %s, or after the\n"
+    "last ARGUMENT when none is %s.\n"
     "  --codes synchronet|wwiv  the colour codes a signature keeps: Ctrl-A codes\n"
     "                           (the default) or WWIV's heart codes\n"
     "  --lines N                the most lines of a signature (20)\n"
@@ -53,6 +54,7 @@ constexpr const char* usage =
 constexpr std::string_view file_marker = "%s";
 
 struct DoorSettings {
+    std::string start_folder;  // where the BBS started the door; the editor runs there
     std::string drop_folder;
     std::vector<std::string> editor;  // empty: the caller may look and remove only
     ColourCodes codes = ColourCodes::synchronet;
@@ -112,6 +114,12 @@ DoorSettings take_arguments(int argc, char** argv) {
     settings.drop_folder = argv[at++];
     if (at < argc && argv[at] != std::string_view("--")) std::fputs(usage, stderr), end_door();
     if (at < argc) settings.editor.assign(argv + at + 1, argv + argc);
+    if (at + 1 >= argc && at < argc) std::fputs(usage, stderr), end_door();
+    // The door changes its folder before the editor runs: a path given
+    // from where the BBS started it must still lead to the editor.
+    std::error_code error;
+    settings.start_folder = fs::current_path(error).string();
+    if (!settings.editor.empty()) settings.editor.front() = fs::absolute(settings.editor.front(), error).string();
     return settings;
 }
 
@@ -189,6 +197,7 @@ void edit(const Caller& caller, const DoorSettings& settings, int kind) {
     platform::ProgramStart editor;
     editor.program = settings.editor.front();
     editor.arguments = editor_words(settings.editor, edited);
+    editor.directory = settings.start_folder;
     platform::lend_console();
     platform::ProgramRun run = platform::run_program(editor);
     platform::take_console_back();

@@ -253,11 +253,14 @@ TEST_F(Door, EndsWithANoteWhenTheDropFileOrTheConfigurationIsMissing) {
 TEST_F(Door, TheMenuOnTheCallersTerminal) {
     call_as("Ada Lovell");
     write_file(dir / "typed", A + "HAda" + A + "N Lovell\r\n");
-    // The editor saves only when it has the terminal, as a caller's editor would.
-    write_file(dir / "editor", "[ -t 0 ] && [ -t 1 ] && cat '" + (dir / "typed") + "' > \"$1\"\n");
-    std::string command = "cd '" + node + "' && LC_ALL=C.UTF-8 '" + door + "' . -- /bin/sh '" + (dir / "editor") +
-                          "' %s; echo $? > '" + (dir / "control/status") + "'; exec sleep 600";
+    // The editor saves only when it has the terminal, as a caller's editor
+    // would; it is named from the folder where the door starts, and runs there.
     fs::create_directories(dir / "control");
+    write_file(dir / "editor", "#!/bin/sh\npwd > '" + (dir / "control/editor-folder") + "'\n[ -t 0 ] && [ -t 1 ] && cat '" +
+                                   (dir / "typed") + "' > \"$1\"\n");
+    fs::permissions(dir / "editor", fs::perms::owner_all);
+    std::string command = "cd '" + node + "' && LC_ALL=C.UTF-8 '" + door + "' . -- ../editor %s; echo $? > '" +
+                          (dir / "control/status") + "'; exec sleep 600";
     harness::TmuxPane pane(dir / "control", command);
     ASSERT_TRUE(pane.wait_for_text("S show, E write, R remove, Q quit:")) << pane.screen();
     pane.type("e");
@@ -267,6 +270,7 @@ TEST_F(Door, TheMenuOnTheCallersTerminal) {
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.wait_for_text("Your colour signature is saved.")) << pane.screen();
     EXPECT_EQ(read_file(sigs + "/Ada Lovell.ans"), A + "HAda" + A + "N Lovell\r\n");
+    EXPECT_EQ(pane.control_file("editor-folder"), node + "\n");
     pane.type("s");
     pane.keys({"Enter"});
     ASSERT_TRUE(pane.wait_for_text("Ada Lovell")) << pane.screen();
