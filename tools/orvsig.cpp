@@ -11,17 +11,21 @@
 // or removes it. What the editor saved goes in through the signature's rules
 // and limits, in one step. Every ending, a failure too, has exit status 0:
 // the BBS takes the caller back to its menu.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/chain.h"
+#include "common/text_file.h"
 #include "common/trap.h"
+#include "glue/node_files.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/process.h"
@@ -53,7 +57,12 @@ constexpr const char* usage =
 
 constexpr std::string_view file_marker = "%s";
 
+// How long before the door began the BBS may have written the drop file: as
+// long as the node runner allows for it (an older one is another caller's).
+constexpr std::chrono::minutes drop_file_longest_age{10};
+
 struct DoorSettings {
+    fs::file_time_type started = fs::file_time_type::clock::now();
     std::string start_folder;  // where the BBS started the door; the editor runs there
     std::string drop_folder;
     std::vector<std::string> editor;  // empty: the caller may look and remove only
@@ -67,7 +76,12 @@ struct Caller {
     std::string paths[2];             // of signature_kinds; empty when the stage takes no such name
 };
 
+// The copies of the drop file and the configuration file while they are read.
+std::unique_ptr<WorkFolder> read_copies;
+
 [[noreturn]] void end_door() {
+    close_all_files();
+    read_copies.reset();
     platform::close_console();
     std::fflush(stdout);
     platform::exit_process(0);
@@ -125,21 +139,45 @@ DoorSettings take_arguments(int argc, char** argv) {
 
 // The name and the directory are read by the stages' own reads, which end
 // the door through end_on_failure when a file or a line is missing.
+// The drop file in any letter case, as the node runner finds it; nothing
+// when it is missing or cannot be told from a twin.
+fs::path one_file_named(const fs::path& folder, std::string_view name) {
+    bool twins = false;
+    fs::path found = node::entry_in_any_case(folder, std::string(name), twins);
+    if (twins) end_with("several files " + std::string(name) + " in different letter case in " + folder.string());
+    if (found.empty()) end_with("no " + std::string(name) + " in " + folder.string());
+    return found;
+}
+
+// The caller's name and the signature directory exactly as the stages get
+// them on a modern BBS: the node runner's copies of the drop file and the
+// configuration file (node_files.h: bare LF line ends made CR LF, a relative
+// signature directory made one from the exec directory), read by the stages'
+// own reads, which end the door through end_on_failure when a line is missing.
 Caller find_caller(const DoorSettings& settings) {
+    fs::path exec = platform::program_directory();
+    if (exec.empty()) end_with("cannot find the folder of orvsig");
+    fs::path drop = one_file_named(settings.drop_folder, chain::drop_file);
     std::error_code error;
-    fs::current_path(settings.drop_folder, error);
-    if (error) end_with("no drop folder " + settings.drop_folder);
+    if (fs::last_write_time(drop, error) < settings.started - drop_file_longest_age)
+        end_with("the drop file " + drop.string() + " was written before this call began: another caller's");
+    fs::path configuration = one_file_named(exec, chain::configuration_file);
+    read_copies = std::make_unique<WorkFolder>(fs::temp_directory_path(error).string());
+    if (read_copies->path().empty()) end_with(read_copies->why_not());
+    fs::path copies = read_copies->path();
+    std::string why_not;
+    if (!node::copy_with_dos_line_ends(drop, copies / chain::drop_file, why_not) ||
+        !node::copy_configuration(configuration, copies / chain::configuration_file, exec, why_not))
+        end_with(why_not);
+    fs::current_path(copies, error);
     Caller caller;
     caller.name = chain::read_user_name();
-    std::string exec = platform::program_directory();
-    fs::current_path(exec, error);
-    if (exec.empty() || error) end_with("cannot find the folder of orvsig");
     std::string directory(chain::read_signature_directory());
-    caller.signature_directory = fs::absolute(platform::host_path(directory)).string();
-    for (int kind = 0; kind < 2; ++kind) {
-        std::string path = signature_path(directory, caller.name, signature_kinds[kind]);
-        caller.paths[kind] = path.empty() ? "" : fs::absolute(path).string();
-    }
+    close_all_files();
+    fs::current_path(exec, error);
+    read_copies.reset();
+    caller.signature_directory = platform::host_path(directory);
+    for (int kind = 0; kind < 2; ++kind) caller.paths[kind] = signature_path(directory, caller.name, signature_kinds[kind]);
     return caller;
 }
 
@@ -185,7 +223,7 @@ void edit(const Caller& caller, const DoorSettings& settings, int kind) {
     if (path.empty()) return platform::print_line("Your name cannot have a " + title + ".");
     if (what_path_holds(path) == PathHolds::other)
         return platform::print_line("Your " + title + " is not a plain file; ask the sysop.");
-    WorkFolder work(caller.signature_directory);
+    WorkFolder work((fs::path(caller.signature_directory) / std::string(signature_work_folder)).string());
     if (work.path().empty()) return platform::print_line("Cannot edit now: " + work.why_not());
     std::string edited = work.path() + "/signature.txt";
     std::string before = what_path_holds(path) == PathHolds::regular_file ? file_bytes(path) : "";

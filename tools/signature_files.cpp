@@ -128,25 +128,24 @@ std::string remove_signature(const std::string& path) {
     return error ? error_text(error) : std::string();
 }
 
-WorkFolder::WorkFolder(const std::string& signature_directory) {
-    fs::path home = fs::path(signature_directory) / std::string(signature_work_folder);
+WorkFolder::WorkFolder(const std::string& home) {
     std::error_code error;
     fs::create_directory(home, error);
     if (fs::symlink_status(home, error).type() != fs::file_type::directory) {
-        why_not_ = home.string() + " is not a folder";
+        why_not_ = home + " is not a folder";
         return;
     }
     std::random_device seed;
     std::mt19937_64 draw(seed());
     for (int tries = 0; tries < 16; ++tries) {
-        fs::path mine = home / std::to_string(draw());
+        fs::path mine = fs::path(home) / std::to_string(draw());
         if (fs::create_directory(mine, error)) {
             fs::permissions(mine, fs::perms::owner_all, error);
             path_ = mine.string();
             return;
         }
     }
-    why_not_ = "cannot make a folder in " + home.string() + (error ? ": " + error_text(error) : "");
+    why_not_ = "cannot make a folder in " + home + (error ? ": " + error_text(error) : "");
 }
 
 WorkFolder::~WorkFolder() {

@@ -60,13 +60,14 @@ std::string replace_signature(const std::string& path, std::string_view text, co
 /// Empty when done (or when there was nothing), else why not.
 std::string remove_signature(const std::string& path);
 
-/// A folder of one run's own for the files on their way into the signature
-/// directory, made inside the folder `signature_work_folder` there (which
-/// no caller's signature can be: the stages never open a folder), and
-/// removed with what it holds when the object goes.
+/// A folder of one run's own, made in `home` (made first when absent; a
+/// home that is a link or no folder is refused), and removed with what it
+/// holds when the object goes. The signature door keeps the files on their
+/// way into the signature directory in one below `signature_work_folder`
+/// there, which no caller's signature can be: the stages never open a folder.
 class WorkFolder {
 public:
-    explicit WorkFolder(const std::string& signature_directory);
+    explicit WorkFolder(const std::string& home);
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
 #include <vector>
 
 #include "tests/support/harness.h"
+#include "tests/support/sample_bbs.h"
 #include "tests/support/tmux_pane.h"
 
 using harness::exists;
@@ -220,6 +222,33 @@ TEST_F(Door, TwoNodesOfOneCallerEachSaveWhole) {
     }
 }
 
+// The whole road on the sample BBS: the door installed by install.bat in
+// the exec directory, the drop file as a Linux BBS writes it (CHAIN.TXT,
+// bare LF line ends), and a message posted afterwards through the node
+// runner carries the signature the caller wrote, after the text.
+TEST(DoorOnTheSampleBbs, TheSignatureWrittenThroughTheDoorIsPosted) {
+    TempDir dir;
+    harness::RunResult installed = sample_bbs::run({"install", dir.path()});
+    ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
+    const std::string folder = dir / "bbs/node1";
+    fs::create_directories(folder);
+    write_file(folder + "/CHAIN.TXT", "7\nCy Door\n");
+    write_file(dir / "typed", A + "HCy" + A + "N was here\n");
+    harness::RunOptions keys;
+    keys.input = "e\n1\nq\n";
+    harness::RunResult door = harness::run({dir / "sbbs/exec/orvsig", folder, "--", "/bin/sh", "-c",
+                                            "cat \"$1\" > \"$0\"", "%s", dir / "typed"}, keys);
+    ASSERT_EQ(door.status, 0);
+    ASSERT_NE(door.out.find("Your colour signature is saved."), std::string::npos) << door.out;
+    EXPECT_EQ(read_file(dir / "sigs/Cy Door.ans"), A + "HCy" + A + "N was here\r\n");
+
+    write_file(dir / "body", "Hello all\r\n");
+    harness::RunResult posted = sample_bbs::run({"node", dir.path(), "1", "Cy Door", dir / "body"});
+    ASSERT_EQ(posted.status, 0) << posted.out << posted.err;
+    std::string message = read_file(folder + "/INPUT.MSG");
+    EXPECT_EQ(message.rfind("Hello all\r\n" + A + "HCy" + A + "N was here\r\n", 0), 0u) << visible(message);
+}
+
 // With a file or a line missing the door says so and ends at once.
 TEST_F(Door, EndsWithANoteWhenTheDropFileOrTheConfigurationIsMissing) {
     struct Case {
@@ -228,12 +257,24 @@ TEST_F(Door, EndsWithANoteWhenTheDropFileOrTheConfigurationIsMissing) {
         const char* note;
     } cases[] = {
         {"no drop file", [](const std::string&, const std::string& n) { fs::remove(n + "/chain.txt"); },
-         "orvsig: chain.txt: "},
+         "orvsig: no chain.txt in "},
         {"a drop file of one line", [](const std::string&, const std::string& n) { write_file(n + "/chain.txt", "7\r\n"); },
          "orvsig: chain.txt: end of text"},
         {"no configuration", [](const std::string& e, const std::string&) { fs::remove(e + "/orvand.cfg"); },
-         "orvsig: orvand.cfg: "},
-        {"no drop folder", [](const std::string&, const std::string& n) { fs::remove_all(n); }, "orvsig: no drop folder"},
+         "orvsig: no orvand.cfg in "},
+        {"a configuration without lines", [](const std::string& e, const std::string&) { write_file(e + "/orvand.cfg", ""); },
+         "orvsig: orvand.cfg: end of text"},
+        {"no drop folder", [](const std::string&, const std::string& n) { fs::remove_all(n); }, "orvsig: no chain.txt in "},
+        {"two drop files that differ in case",
+         [](const std::string&, const std::string& n) { write_file(n + "/CHAIN.TXT", "7\r\nMallory\r\n"); },
+         "orvsig: several files chain.txt in different letter case in "},
+        // A drop file from before the call is another caller's, left by a
+        // door that writes none.
+        {"an old drop file",
+         [](const std::string&, const std::string& n) {
+             fs::last_write_time(n + "/chain.txt", fs::file_time_type::clock::now() - std::chrono::minutes(11));
+         },
+         "orvsig: the drop file "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -95,7 +95,7 @@ TEST(SignatureReplace, WritesAndRemovesRegularFilesOnly) {
         harness::write_file(victim, "not Bob's");
         c.make(target, victim);
         fs::file_type type = fs::symlink_status(target).type();
-        WorkFolder work(dir.path());
+        WorkFolder work(dir / "work");
         ASSERT_NE(work.path(), "") << work.why_not();
         EXPECT_EQ(replace_signature(target, "new\r\n", work.path()).empty(), c.taken);
         EXPECT_EQ(harness::read_file(victim), "not Bob's");
@@ -118,7 +118,7 @@ TEST(SignatureReplace, LeavesAnOpenOldSignatureWhole) {
     const std::string target = dir / "Bob.ans";
     harness::write_file(target, "old\r\n");
     std::ifstream reading(target, std::ios::binary);
-    WorkFolder work(dir.path());
+    WorkFolder work(dir / "work");
     EXPECT_EQ(replace_signature(target, "new\r\n", work.path()), "");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(reading), {}), "old\r\n");
     EXPECT_EQ(harness::read_file(target), "new\r\n");
