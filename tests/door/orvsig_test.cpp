@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -337,6 +338,40 @@ TEST_F(Door, TheMenuOnTheCallersTerminal) {
     ASSERT_TRUE(pane.wait_until([&] { return !pane.control_file("status").empty(); })) << pane.screen();
     EXPECT_EQ(pane.control_file("status"), "0\n");
     EXPECT_FALSE(exists(sigs + "/Ada Lovell.ans"));
+}
+
+// WWIV's own full-screen editor as the door's editor, on the caller's
+// terminal: the caller types, saves with Escape and S, and the text is the
+// signature, its bare LF line ends made CR LF. The wwivfsed of the WWIV
+// installed on this machine (ORV_WWIV, else /opt/wwiv).
+TEST_F(Door, WwivfsedWritesTheSignatureOnTheCallersTerminal) {
+    const char* installed = std::getenv("ORV_WWIV");
+    const std::string wwivfsed = std::string(installed && *installed ? installed : "/opt/wwiv") + "/wwivfsed";
+    if (!fs::is_regular_file(wwivfsed)) GTEST_SKIP() << "no WWIV installed here: no " << wwivfsed;
+    call_as("Ada Lovell");
+    fs::create_directories(dir / "control");
+    std::string command = "cd '" + node + "' && TERM=ansi '" + door + "' . -- '" + wwivfsed + "' -F; echo $? > '" +
+                          (dir / "control/status") + "'; exec sleep 600";
+    harness::TmuxPane pane(dir / "control", command);
+    ASSERT_TRUE(pane.wait_for_text("S show, E write, R remove, Q quit:")) << pane.screen();
+    pane.type("e");
+    pane.keys({"Enter"});
+    pane.type("2");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.wait_for_text("(ESC or /=Menu/Help)")) << pane.screen();
+    pane.type("Ada was here");
+    pane.keys({"Enter"});
+    pane.type("twice");
+    pane.keys({"Escape"});
+    ASSERT_TRUE(pane.wait_for_text("S=Save")) << pane.screen();
+    pane.type("S");
+    ASSERT_TRUE(pane.wait_for_text("Your plain signature is saved.")) << pane.screen();
+    EXPECT_EQ(visible(read_file(sigs + "/Ada Lovell")), visible("Ada was here\r\ntwice\r\n"));
+    EXPECT_EQ(stage_appends("orvpen5"), "Ada was here\r\ntwice\r\n");
+    pane.type("q");
+    pane.keys({"Enter"});
+    ASSERT_TRUE(pane.wait_until([&] { return !pane.control_file("status").empty(); })) << pane.screen();
+    EXPECT_EQ(pane.control_file("status"), "0\n");
 }
 
 }  // namespace
