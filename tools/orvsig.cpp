@@ -104,31 +104,42 @@ bool read_count(const char* text, std::size_t& count) {
     return true;
 }
 
+[[noreturn]] void end_with_usage() {
+    std::fputs(usage, stderr);
+    end_door();
+}
+
 DoorSettings take_arguments(int argc, char** argv) {
     DoorSettings settings;
     int at = 1;
-    for (; at < argc && std::string_view(argv[at]).starts_with("--") && argv[at] != std::string_view("--"); ++at) {
+    for (; at < argc && std::string_view(argv[at]).starts_with("--") && argv[at] != std::string_view("--"); at += 2) {
         std::string_view option = argv[at];
-        const char* value = at + 1 < argc ? argv[at + 1] : "";
-        if (option == "--help") std::fputs(usage, stdout), end_door();
-        if (option == "--version") std::puts("orvsig " ORV_VERSION), end_door();
+        std::string_view value = at + 1 < argc ? argv[at + 1] : "";
+        if (option == "--help") {
+            std::fputs(usage, stdout);
+            end_door();
+        }
+        if (option == "--version") {
+            std::puts("orvsig " ORV_VERSION);
+            end_door();
+        }
         bool taken = false;
         if (option == "--codes") {
-            taken = value == std::string_view("synchronet") || value == std::string_view("wwiv");
-            settings.codes = value == std::string_view("wwiv") ? ColourCodes::wwiv : ColourCodes::synchronet;
+            taken = value == "synchronet" || value == "wwiv";
+            settings.codes = value == "wwiv" ? ColourCodes::wwiv : ColourCodes::synchronet;
         } else if (option == "--lines") {
-            taken = read_count(value, settings.limits.lines);
+            taken = read_count(value.data(), settings.limits.lines);
         } else if (option == "--bytes") {
-            taken = read_count(value, settings.limits.bytes);
+            taken = read_count(value.data(), settings.limits.bytes);
         }
-        if (!taken) std::fputs(usage, stderr), end_door();
-        ++at;
+        if (!taken) end_with_usage();
     }
-    if (at >= argc) std::fputs(usage, stderr), end_door();
+    if (at >= argc) end_with_usage();
     settings.drop_folder = argv[at++];
-    if (at < argc && argv[at] != std::string_view("--")) std::fputs(usage, stderr), end_door();
-    if (at < argc) settings.editor.assign(argv + at + 1, argv + argc);
-    if (at + 1 >= argc && at < argc) std::fputs(usage, stderr), end_door();
+    if (at < argc) {
+        if (argv[at] != std::string_view("--") || at + 1 == argc) end_with_usage();
+        settings.editor.assign(argv + at + 1, argv + argc);
+    }
     // The door changes its folder before the editor runs: a path given
     // from where the BBS started it must still lead to the editor.
     std::error_code error;
@@ -137,10 +148,9 @@ DoorSettings take_arguments(int argc, char** argv) {
     return settings;
 }
 
-// The name and the directory are read by the stages' own reads, which end
-// the door through end_on_failure when a file or a line is missing.
-// The drop file in any letter case, as the node runner finds it; nothing
-// when it is missing or cannot be told from a twin.
+// The file `name` of `folder` in any letter case, as the node runner finds
+// the drop file and the configuration file; the door ends when there is
+// none, or several that differ only in case.
 fs::path one_file_named(const fs::path& folder, std::string_view name) {
     bool twins = false;
     fs::path found = node::entry_in_any_case(folder, std::string(name), twins);

@@ -250,6 +250,16 @@ TEST(DoorOnTheSampleBbs, TheSignatureWrittenThroughTheDoorIsPosted) {
     EXPECT_EQ(message.rfind("Hello all\r\n" + A + "HCy" + A + "N was here\r\n", 0), 0u) << visible(message);
 }
 
+// On WWIV the signature keeps WWIV's heart codes, and Ctrl-A codes go.
+TEST_F(Door, KeepsTheColourCodesOfTheBbsItIsToldOf) {
+    call_as("Ada");
+    const std::string codes = "\x03" "5Ada" + A + "H|12x";
+    harness::RunResult wwiv = write_signature(1, codes, {"--codes", "wwiv"});
+    EXPECT_EQ(visible(read_file(sigs + "/Ada.ans")), visible("\x03" "5AdaH|12x\r\n")) << wwiv.out;
+    harness::RunResult synchronet = write_signature(1, codes + " ", {"--codes", "synchronet"});
+    EXPECT_EQ(visible(read_file(sigs + "/Ada.ans")), visible("5Ada" + A + "H|12x \r\n")) << synchronet.out;
+}
+
 // With a file or a line missing the door says so and ends at once.
 TEST_F(Door, EndsWithANoteWhenTheDropFileOrTheConfigurationIsMissing) {
     struct Case {
