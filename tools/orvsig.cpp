@@ -28,6 +28,7 @@
 #include "glue/node_files.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
+#include "platform/file_identity.h"
 #include "platform/process.h"
 #include "platform/program.h"
 #include "platform/terminal.h"
@@ -72,8 +73,8 @@ struct DoorSettings {
 
 struct Caller {
     std::string name;
-    std::string signature_directory;  // the host path
-    std::string paths[2];             // of signature_kinds; empty when the stage takes no such name
+    fs::path signature_directory;
+    fs::path paths[2];  // of signature_kinds; empty when the stage takes no such name
 };
 
 // The copies of the drop file and the configuration file while they are read.
@@ -172,7 +173,7 @@ Caller find_caller(const DoorSettings& settings) {
     if (fs::last_write_time(drop, error) < settings.started - drop_file_longest_age)
         end_with("the drop file " + drop.string() + " was written before this call began: another caller's");
     fs::path configuration = one_file_named(exec, chain::configuration_file);
-    read_copies = std::make_unique<WorkFolder>(fs::temp_directory_path(error).string());
+    read_copies = std::make_unique<WorkFolder>(fs::temp_directory_path(error));
     if (read_copies->path().empty()) end_with(read_copies->why_not());
     fs::path copies = read_copies->path();
     std::string why_not;
@@ -186,19 +187,19 @@ Caller find_caller(const DoorSettings& settings) {
     close_all_files();
     fs::current_path(exec, error);
     read_copies.reset();
-    caller.signature_directory = platform::host_path(directory);
+    caller.signature_directory = platform::tool_path(platform::host_path(directory));
     for (int kind = 0; kind < 2; ++kind) caller.paths[kind] = signature_path(directory, caller.name, signature_kinds[kind]);
     return caller;
 }
 
-std::string file_bytes(const std::string& path) {
+std::string file_bytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
 // One signature as the caller will see it in a message.
 void show(const Caller& caller, int kind) {
-    const std::string& path = caller.paths[kind];
+    const fs::path& path = caller.paths[kind];
     std::string title(signature_kinds[kind].title);
     platform::begin_new_line();
     if (path.empty()) return platform::print_line("Your name cannot have a " + title + ".");
@@ -228,23 +229,23 @@ std::vector<std::string> editor_words(const std::vector<std::string>& editor, co
 }
 
 void edit(const Caller& caller, const DoorSettings& settings, int kind) {
-    const std::string& path = caller.paths[kind];
+    const fs::path& path = caller.paths[kind];
     std::string title(signature_kinds[kind].title);
     if (path.empty()) return platform::print_line("Your name cannot have a " + title + ".");
     if (what_path_holds(path) == PathHolds::other)
         return platform::print_line("Your " + title + " is not a plain file; ask the sysop.");
-    WorkFolder work((fs::path(caller.signature_directory) / std::string(signature_work_folder)).string());
+    WorkFolder work(caller.signature_directory / std::string(signature_work_folder));
     if (work.path().empty()) return platform::print_line("Cannot edit now: " + work.why_not());
-    std::string edited = work.path() + "/signature.txt";
+    fs::path edited = work.path() / "signature.txt";
     std::string before = what_path_holds(path) == PathHolds::regular_file ? file_bytes(path) : "";
     std::ofstream start(edited, std::ios::binary);
     if (!start.write(before.data(), static_cast<std::streamsize>(before.size())).flush())
-        return platform::print_line("Cannot edit now: cannot write " + edited);
+        return platform::print_line("Cannot edit now: cannot write " + edited.string());
     start.close();
 
     platform::ProgramStart editor;
     editor.program = settings.editor.front();
-    editor.arguments = editor_words(settings.editor, edited);
+    editor.arguments = editor_words(settings.editor, edited.string());
     editor.directory = settings.start_folder;
     platform::lend_console();
     platform::ProgramRun run = platform::run_program(editor);

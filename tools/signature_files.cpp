@@ -1,13 +1,14 @@
 // The caller's own two signature files (signature_files.h).
 #include "tools/signature_files.h"
 
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <system_error>
 
 #include "common/names.h"
 #include "platform/dos_path.h"
+#include "platform/file_identity.h"
 
 namespace fs = std::filesystem;
 
@@ -16,15 +17,15 @@ const SignatureKind signature_kinds[2] = {
     {"plain signature", ""},
 };
 
-std::string signature_path(std::string_view signature_directory, std::string_view user_name,
-                           const SignatureKind& kind) {
+fs::path signature_path(std::string_view signature_directory, std::string_view user_name, const SignatureKind& kind) {
     if (!may_name_signature(user_name, kind.extension)) return {};
     static FileName name;
+    if (platform::name_is_lost_on_the_host(join_name(name, {user_name, kind.extension}))) return {};
     join_name(name, {signature_directory, "\\", user_name, kind.extension});
-    return platform::host_path(name.text);
+    return platform::tool_path(platform::host_path(name.text));
 }
 
-PathHolds what_path_holds(const std::string& path) {
+PathHolds what_path_holds(const fs::path& path) {
     std::error_code error;
     fs::file_status status = fs::symlink_status(path, error);
     if (status.type() == fs::file_type::not_found) return PathHolds::nothing;
@@ -99,20 +100,19 @@ namespace {
 std::string error_text(const std::error_code& error) { return error.message(); }
 
 // Whether `path` may be replaced or removed: nothing there, or a regular file.
-std::string refusal(const std::string& path) {
+std::string refusal(const fs::path& path) {
     if (what_path_holds(path) == PathHolds::other) return "it is not a plain file; the sysop must look at it";
     return {};
 }
 
 }  // namespace
 
-std::string replace_signature(const std::string& path, std::string_view text, const std::string& work_folder) {
-    std::string new_file = work_folder + "/new";
-    std::FILE* file = std::fopen(new_file.c_str(), "wb");
-    if (!file) return "cannot write " + new_file;
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fclose(file) == 0 && written;
-    if (!written) return "cannot write " + new_file;
+std::string replace_signature(const fs::path& path, std::string_view text, const fs::path& work_folder) {
+    fs::path new_file = work_folder / "new";
+    std::ofstream file(new_file, std::ios::binary);
+    if (!file.write(text.data(), static_cast<std::streamsize>(text.size())).flush()) return "cannot write " + new_file.string();
+    file.close();
+    if (file.fail()) return "cannot write " + new_file.string();
     // Looked at right before the step: a rename puts a file in a link's
     // place without following it, but a link must stay for the sysop.
     if (std::string why = refusal(path); !why.empty()) return why;
@@ -121,31 +121,31 @@ std::string replace_signature(const std::string& path, std::string_view text, co
     return error ? error_text(error) : std::string();
 }
 
-std::string remove_signature(const std::string& path) {
+std::string remove_signature(const fs::path& path) {
     if (std::string why = refusal(path); !why.empty()) return why;
     std::error_code error;
     fs::remove(path, error);
     return error ? error_text(error) : std::string();
 }
 
-WorkFolder::WorkFolder(const std::string& home) {
+WorkFolder::WorkFolder(const fs::path& home) {
     std::error_code error;
     fs::create_directory(home, error);
     if (fs::symlink_status(home, error).type() != fs::file_type::directory) {
-        why_not_ = home + " is not a folder";
+        why_not_ = home.string() + " is not a folder";
         return;
     }
     std::random_device seed;
     std::mt19937_64 draw(seed());
     for (int tries = 0; tries < 16; ++tries) {
-        fs::path mine = fs::path(home) / std::to_string(draw());
+        fs::path mine = home / std::to_string(draw());
         if (fs::create_directory(mine, error)) {
             fs::permissions(mine, fs::perms::owner_all, error);
-            path_ = mine.string();
+            path_ = mine;
             return;
         }
     }
-    why_not_ = "cannot make a folder in " + home + (error ? ": " + error_text(error) : "");
+    why_not_ = "cannot make a folder in " + home.string() + (error ? ": " + error_text(error) : "");
 }
 
 WorkFolder::~WorkFolder() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -20,14 +21,16 @@ extern const SignatureKind signature_kinds[2];
 
 /// The host path of the file that the stage for `kind` opens for the
 /// caller `user_name` in `signature_directory` (a DOS name, as on line 1 of
-/// orvand.cfg): the stage's own name rule and the file system's lookup of
-/// letter case. Empty when the stage takes no signature by that name.
-std::string signature_path(std::string_view signature_directory, std::string_view user_name,
+/// orvand.cfg): the stage's own name rule, the file system's lookup of
+/// letter case and the host's reading of the name's bytes. Empty when the
+/// stage takes no signature by that name, or cannot open one by it on this
+/// host (a device name on Win32).
+std::filesystem::path signature_path(std::string_view signature_directory, std::string_view user_name,
                            const SignatureKind& kind);
 
 /// What stands at a path, the path itself and not what a link points to.
 enum class PathHolds { nothing, regular_file, other };
-PathHolds what_path_holds(const std::string& path);
+PathHolds what_path_holds(const std::filesystem::path& path);
 
 /// The colour codes that a signature may keep: the BBS's own.
 enum class ColourCodes {
@@ -54,11 +57,12 @@ std::string over_limits(std::string_view text, const SignatureLimits& limits);
 /// file in `work_folder` (a folder of the same file system that no name of
 /// the stages reaches). Refuses when `path` holds anything but a regular
 /// file, a link too. Empty when done, else why not.
-std::string replace_signature(const std::string& path, std::string_view text, const std::string& work_folder);
+std::string replace_signature(const std::filesystem::path& path, std::string_view text,
+                              const std::filesystem::path& work_folder);
 
 /// Removes the regular file at `path`; refuses anything else, a link too.
 /// Empty when done (or when there was nothing), else why not.
-std::string remove_signature(const std::string& path);
+std::string remove_signature(const std::filesystem::path& path);
 
 /// A folder of one run's own, made in `home` (made first when absent; a
 /// home that is a link or no folder is refused), and removed with what it
@@ -67,16 +71,16 @@ std::string remove_signature(const std::string& path);
 /// there, which no caller's signature can be: the stages never open a folder.
 class WorkFolder {
 public:
-    explicit WorkFolder(const std::string& home);
+    explicit WorkFolder(const std::filesystem::path& home);
     ~WorkFolder();
     WorkFolder(const WorkFolder&) = delete;
     WorkFolder& operator=(const WorkFolder&) = delete;
     /// The folder's host path; empty when it could not be made (see why_not).
-    const std::string& path() const { return path_; }
+    const std::filesystem::path& path() const { return path_; }
     const std::string& why_not() const { return why_not_; }
 
 private:
-    std::string path_;
+    std::filesystem::path path_;
     std::string why_not_;
 };
 

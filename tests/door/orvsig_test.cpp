@@ -28,12 +28,23 @@ namespace fs = std::filesystem;
 
 const std::string A = "\x01";
 
+// A path as the program under test names it: Wine's drive Z: is the root.
+std::string program_path(const std::string& path) {
+    if (!harness::testing_win32_build()) return path;
+    std::string dos = "Z:" + path;
+    for (char& c : dos) c = c == '/' ? '\\' : c;
+    return dos;
+}
+
+// The door natively and, where the Win32 build is tested, under Wine; the
+// tests that need what only POSIX hosts have (links, pipes, /bin/sh as the
+// editor, a terminal) are those of Door_posix.
 class Door : public testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(sigs);
         fs::create_directories(node);
-        fs::copy_file(harness::program_command("orvsig").back(), door);
+        fs::copy_file(harness::program_command("orvsig").back(), door_program());
         // The signature directory as the installer takes it: a DOS name,
         // here relative to the exec directory.
         write_file(exec + "/orvand.cfg", "sigs\r\nReserved for future use\r\nC:\\BBS\r\n250 - Not NEGOTABLE\r\n");
@@ -48,12 +59,14 @@ protected:
     // saves the text of the file `typed` into the file it is given.
     harness::RunResult run_door(const std::string& keys, const std::string& typed = "",
                                 std::vector<std::string> options = {}) {
-        std::vector<std::string> argv = {door};
+        std::vector<std::string> argv = harness::program_command("orvsig");
+        argv.back() = program_path(door_program());
         argv.insert(argv.end(), options.begin(), options.end());
-        argv.insert(argv.end(), {node, "--", "/bin/sh", "-c", "cat \"$1\" > \"$0\"", "%s", typed});
+        argv.insert(argv.end(), {program_path(node), "--", "/bin/sh", "-c", "cat \"$1\" > \"$0\"", "%s", typed});
         harness::RunOptions run;
         run.input = keys;
-        run.timeout_seconds = 20;
+        run.timeout_seconds = 60;
+        if (harness::testing_win32_build()) run.environment = harness::wine_environment();
         return harness::run(argv, run);
     }
 
@@ -78,12 +91,17 @@ protected:
     const std::string node = dir / "node";
     const std::string sigs = dir / "exec/sigs";
     const std::string door = dir / "exec/orvsig";
+
+    std::string door_program() const { return harness::testing_win32_build() ? door + ".exe" : door; }
 };
+
+class Door_posix : public Door {};
+class Door_win32 : public Door {};
 
 // The door writes exactly the files that orvpen2 and orvpen5 open for the
 // caller: the name of the drop file's second line, the stages' letter-case
 // lookup, and nothing for a name that the stage would not take.
-TEST_F(Door, WritesTheFilesTheStagesAppendForTheCaller) {
+TEST_F(Door_posix, WritesTheFilesTheStagesAppendForTheCaller) {
     struct Case {
         std::string user;
         std::vector<std::string> there_before;  // files in sigs/ before the door runs
@@ -133,7 +151,7 @@ TEST_F(Door, RefusesANameThatCannotBeASignatureFile) {
 
 // Whatever stands under the caller's name that is not a regular file stays
 // as it is: it is neither written through, replaced, removed nor opened.
-TEST_F(Door, LeavesLinksAndOtherFilesAlone) {
+TEST_F(Door_posix, LeavesLinksAndOtherFilesAlone) {
     struct Case {
         const char* what;
         void (*make)(const std::string& target, const std::string& victim);
@@ -179,7 +197,7 @@ TEST_F(Door, RemovesTheChosenSignatureOnlyWhenTheCallerSaysYes) {
 
 // What the editor saved goes in by the signature's rules, and only whole:
 // over the sysop's limits, the old signature stays byte for byte.
-TEST_F(Door, KeepsTheSignatureWithinItsRulesAndLimits) {
+TEST_F(Door_posix, KeepsTheSignatureWithinItsRulesAndLimits) {
     struct Case {
         const char* what;
         std::string typed;
@@ -206,7 +224,7 @@ TEST_F(Door, KeepsTheSignatureWithinItsRulesAndLimits) {
 
 // One caller on two nodes at once: each save replaces the file whole, and
 // neither leaves a file of its own behind.
-TEST_F(Door, TwoNodesOfOneCallerEachSaveWhole) {
+TEST_F(Door_posix, TwoNodesOfOneCallerEachSaveWhole) {
     call_as("Bob");
     std::string first = dir / "first", second = dir / "second";
     write_file(first, std::string(3000, 'a'));
@@ -227,7 +245,7 @@ TEST_F(Door, TwoNodesOfOneCallerEachSaveWhole) {
 // the exec directory, the drop file as a Linux BBS writes it (CHAIN.TXT,
 // bare LF line ends), and a message posted afterwards through the node
 // runner carries the signature the caller wrote, after the text.
-TEST(DoorOnTheSampleBbs, TheSignatureWrittenThroughTheDoorIsPosted) {
+TEST(DoorOnTheSampleBbs_posix, TheSignatureWrittenThroughTheDoorIsPosted) {
     TempDir dir;
     harness::RunResult installed = sample_bbs::run({"install", dir.path()});
     ASSERT_EQ(installed.status, 0) << installed.out << installed.err;
@@ -251,13 +269,34 @@ TEST(DoorOnTheSampleBbs, TheSignatureWrittenThroughTheDoorIsPosted) {
 }
 
 // On WWIV the signature keeps WWIV's heart codes, and Ctrl-A codes go.
-TEST_F(Door, KeepsTheColourCodesOfTheBbsItIsToldOf) {
+TEST_F(Door_posix, KeepsTheColourCodesOfTheBbsItIsToldOf) {
     call_as("Ada");
     const std::string codes = "\x03" "5Ada" + A + "H|12x";
     harness::RunResult wwiv = write_signature(1, codes, {"--codes", "wwiv"});
     EXPECT_EQ(visible(read_file(sigs + "/Ada.ans")), visible("\x03" "5AdaH|12x\r\n")) << wwiv.out;
     harness::RunResult synchronet = write_signature(1, codes + " ", {"--codes", "synchronet"});
     EXPECT_EQ(visible(read_file(sigs + "/Ada.ans")), visible("5Ada" + A + "H|12x \r\n")) << synchronet.out;
+}
+
+// Names that Windows does not keep as they are spelt: a device name opens
+// the device, a blank or a dot at the end is stripped (and would name
+// another caller's file). The stages cannot open them, so the door makes none.
+TEST_F(Door_win32, RefusesTheNamesWindowsDoesNotKeep) {
+    struct Case {
+        std::string user;
+        bool colour, plain;  // whether the name may have one
+    } cases[] = {
+        {"CON", false, false}, {"nul", false, false}, {"COM1.txt", false, false}, {"Lpt9", false, false},
+        {"Bob ", true, false}, {"Bob.", true, false}, {"Bob", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        call_as(c.user);
+        harness::RunResult run = run_door("s\nq\n");
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.find("Your name cannot have a colour signature.") == std::string::npos, c.colour) << run.out;
+        EXPECT_EQ(run.out.find("Your name cannot have a plain signature.") == std::string::npos, c.plain) << run.out;
+    }
 }
 
 // With a file or a line missing the door says so and ends at once.
@@ -302,7 +341,7 @@ TEST_F(Door, EndsWithANoteWhenTheDropFileOrTheConfigurationIsMissing) {
 
 // The caller at a terminal: the editor runs on it, the saved signature
 // shows in its colours, and the menu's keys remove it again.
-TEST_F(Door, TheMenuOnTheCallersTerminal) {
+TEST_F(Door_posix, TheMenuOnTheCallersTerminal) {
     call_as("Ada Lovell");
     write_file(dir / "typed", A + "HAda" + A + "N Lovell\r\n");
     // The editor saves only when it has the terminal, as a caller's editor
@@ -354,7 +393,7 @@ TEST_F(Door, TheMenuOnTheCallersTerminal) {
 // terminal: the caller types, saves with Escape and S, and the text is the
 // signature, its bare LF line ends made CR LF. The wwivfsed of the WWIV
 // installed on this machine (ORV_WWIV, else /opt/wwiv).
-TEST_F(Door, WwivfsedWritesTheSignatureOnTheCallersTerminal) {
+TEST_F(Door_posix, WwivfsedWritesTheSignatureOnTheCallersTerminal) {
     const char* installed = std::getenv("ORV_WWIV");
     const std::string wwivfsed = std::string(installed && *installed ? installed : "/opt/wwiv") + "/wwivfsed";
     if (!fs::is_regular_file(wwivfsed)) GTEST_SKIP() << "no WWIV installed here: no " << wwivfsed;
