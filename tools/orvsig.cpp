@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "common/chain.h"
+#include "common/colour_codes.h"
 #include "common/text_file.h"
 #include "common/trap.h"
 #include "glue/node_files.h"
@@ -67,7 +68,7 @@ struct DoorSettings {
     std::string start_folder;  // where the BBS started the door; the editor runs there
     std::string drop_folder;
     std::vector<std::string> editor;  // empty: the caller may look and remove only
-    ColourCodes codes = ColourCodes::synchronet;
+    colours::Language codes = colours::Language::ctrl_a;
     SignatureLimits limits;
 };
 
@@ -126,8 +127,7 @@ DoorSettings take_arguments(int argc, char** argv) {
         }
         bool taken = false;
         if (option == "--codes") {
-            taken = value == "synchronet" || value == "wwiv";
-            settings.codes = value == "wwiv" ? ColourCodes::wwiv : ColourCodes::synchronet;
+            taken = colours::language_named(value, settings.codes);
         } else if (option == "--lines") {
             taken = read_count(value.data(), settings.limits.lines);
         } else if (option == "--bytes") {
@@ -198,7 +198,7 @@ std::string file_bytes(const fs::path& path) {
 }
 
 // One signature as the caller will see it in a message.
-void show(const Caller& caller, int kind) {
+void show(const Caller& caller, colours::Language codes, int kind) {
     const fs::path& path = caller.paths[kind];
     std::string title(signature_kinds[kind].title);
     platform::begin_new_line();
@@ -208,6 +208,10 @@ void show(const Caller& caller, int kind) {
     if (holds == PathHolds::other) return platform::print_line("Your " + title + " is not a plain file; ask the sysop.");
     platform::print_line("Your " + title + ":");
     std::string bytes = file_bytes(path);
+    // WWIV's codes become the ANSI colours its reader shows, which the view
+    // passes as it passes signature art's.
+    if (codes == colours::Language::wwiv)
+        bytes = colours::as_ansi(std::string_view(bytes).substr(0, bytes.find(static_cast<char>(ctrl_z))), codes);
     ShownAs as = shown_on(platform::terminal_charset(), is_utf8_text(bytes));
     MessageView view(as);
     std::string shown;
@@ -290,7 +294,7 @@ void menu(const Caller& caller, const DoorSettings& settings) {
         char choice = key.empty() ? 0 : static_cast<char>(key[0] | 0x20);
         if (choice == 'q') return;
         if (choice == 's') {
-            for (int kind = 0; kind < 2; ++kind) show(caller, kind);
+            for (int kind = 0; kind < 2; ++kind) show(caller, settings.codes, kind);
         } else if (choice == 'e' && !settings.editor.empty()) {
             if (int kind = chosen_kind(); kind >= 0) edit(caller, settings, kind);
         } else if (choice == 'r') {

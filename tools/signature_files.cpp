@@ -32,56 +32,9 @@ PathHolds what_path_holds(const fs::path& path) {
     return !error && status.type() == fs::file_type::regular ? PathHolds::regular_file : PathHolds::other;
 }
 
-namespace {
-
-constexpr char ctrl_a = 0x01, ctrl_c = 0x03, escape = 0x1b, cr = '\r', lf = '\n';
-
-bool is_printable(unsigned char byte) { return byte >= 0x20 && byte != 0x7f; }
-
-// How many bytes at `at` make one colour code of `codes`; 0 for none.
-std::size_t colour_code_length(std::string_view text, std::size_t at, ColourCodes codes) {
-    if (at + 1 >= text.size()) return 0;
-    unsigned char next = static_cast<unsigned char>(text[at + 1]);
-    if (codes == ColourCodes::synchronet && text[at] == ctrl_a && next >= 0x20 && next < 0x7f) return 2;
-    if (codes == ColourCodes::wwiv && text[at] == ctrl_c && next >= '0' && next <= '9') return 2;
-    return 0;
-}
-
-// How many bytes at `at` (an ESC) make one escape sequence: ESC [ with its
-// parameter and intermediate bytes and its final byte, or ESC and one byte.
-std::size_t escape_length(std::string_view text, std::size_t at) {
-    std::size_t end = at + 1;
-    if (end < text.size() && text[end] == '[') {
-        ++end;
-        while (end < text.size() && text[end] >= 0x20 && text[end] <= 0x3f) ++end;
-    }
-    return end < text.size() && text[end] >= 0x20 && text[end] < 0x7f ? end + 1 - at : end - at;
-}
-
-}  // namespace
-
-std::string signature_text(std::string_view typed, ColourCodes codes) {
-    typed = typed.substr(0, typed.find(static_cast<char>(ctrl_z)));
-    std::string text;
-    bool line_open = false;
-    for (std::size_t at = 0; at < typed.size();) {
-        unsigned char byte = static_cast<unsigned char>(typed[at]);
-        if (byte == cr || byte == lf) {
-            text += "\r\n";
-            line_open = false;
-            at += byte == cr && at + 1 < typed.size() && typed[at + 1] == lf ? 2 : 1;
-        } else if (std::size_t code = colour_code_length(typed, at, codes)) {
-            text += typed.substr(at, code);
-            line_open = true;
-            at += code;
-        } else if (byte == escape) {
-            at += escape_length(typed, at);
-        } else {
-            if (is_printable(byte)) text += static_cast<char>(byte), line_open = true;
-            ++at;
-        }
-    }
-    if (line_open) text += "\r\n";
+std::string signature_text(std::string_view typed, colours::Language language) {
+    std::string text = colours::cleaned(typed.substr(0, typed.find(static_cast<char>(ctrl_z))), language);
+    if (!text.empty() && !text.ends_with("\r\n")) text += "\r\n";
     return text;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/colour_codes.h"
+
 /// One of the two signature files that the stages append.
 struct SignatureKind {
     std::string_view title;      ///< what the caller is told it is
@@ -32,12 +34,6 @@ std::filesystem::path signature_path(std::string_view signature_directory, std::
 enum class PathHolds { nothing, regular_file, other };
 PathHolds what_path_holds(const std::filesystem::path& path);
 
-/// The colour codes that a signature may keep: the BBS's own.
-enum class ColourCodes {
-    synchronet,  ///< Ctrl-A and one printable character
-    wwiv,        ///< heart codes: Ctrl-C and a digit (pipe codes are plain text)
-};
-
 /// The sysop's bounds of one signature file.
 struct SignatureLimits {
     std::size_t lines = 20;
@@ -45,10 +41,9 @@ struct SignatureLimits {
 };
 
 /// The caller's text as a signature file holds it: the text up to a Ctrl-Z,
-/// every line ended by CR LF (a CR LF, a CR or an LF ends a typed line),
-/// the colour codes of `codes` kept and every other control byte dropped,
-/// an ANSI escape sequence with the whole of its parameters and final byte.
-std::string signature_text(std::string_view typed, ColourCodes codes);
+/// as the stages read it, with only `language`'s colour codes and CR LF
+/// line ends (colours::cleaned), its last line ended too.
+std::string signature_text(std::string_view typed, colours::Language language);
 
 /// Why `text` (a signature_text) is over `limits`; empty when it is within.
 std::string over_limits(std::string_view text, const SignatureLimits& limits);

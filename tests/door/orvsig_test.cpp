@@ -203,8 +203,8 @@ TEST_F(Door_posix, KeepsTheSignatureWithinItsRulesAndLimits) {
         std::string typed;
         std::string file;  // the colour signature afterwards
     } cases[] = {
-        {"colour codes kept, escapes dropped", A + "HAda\x1b[2J\x1b]0;x\x07" + A + "N\nline 2",
-         A + "HAda0;x" + A + "N\r\nline 2\r\n"},
+        {"colour codes kept, escapes dropped", A + "HAda\x1b[2J\x07" + A + "N\nline 2",
+         A + "HAda" + A + "N\r\nline 2\r\n"},
         {"three lines are the limit", "1\r\n2\r\n3\r\n", "1\r\n2\r\n3\r\n"},
         {"four lines are over it", "1\r\n2\r\n3\r\n4\r\n", "old\r\n"},
         {"thirty bytes are the limit", std::string(28, 'x'), std::string(28, 'x') + "\r\n"},
@@ -276,6 +276,12 @@ TEST_F(Door_posix, KeepsTheColourCodesOfTheBbsItIsToldOf) {
     EXPECT_EQ(visible(read_file(sigs + "/Ada.ans")), visible("\x03" "5AdaH|12x\r\n")) << wwiv.out;
     harness::RunResult synchronet = write_signature(1, codes + " ", {"--codes", "synchronet"});
     EXPECT_EQ(visible(read_file(sigs + "/Ada.ans")), visible("5Ada" + A + "H|12x \r\n")) << synchronet.out;
+
+    // Shown as WWIV's reader shows it: the pipe code's colour, not the code.
+    write_file(sigs + "/Ada.ans", "|12Ada\r\n");
+    harness::RunResult shown = run_door("s\nq\n", "", {"--codes", "wwiv"});
+    EXPECT_EQ(shown.out.find("|12"), std::string::npos) << visible(shown.out);
+    EXPECT_NE(shown.out.find("\x1b[0;1;31mAda"), std::string::npos) << visible(shown.out);
 }
 
 // Names that Windows does not keep as they are spelt: a device name opens

@@ -16,31 +16,29 @@ namespace {
 
 const std::string A = "\x01", heart = "\x03", ESC = "\x1b";
 
-TEST(SignatureText, KeepsTheBbsColourCodesAndDropsEveryOtherControl) {
+// The colour rules are colours::cleaned's (tests/unit/colour_codes_test.cpp);
+// the door adds the stages' end of text and a line end after the last line.
+TEST(SignatureText, IsTheCleanedTextAsTheStagesReadIt) {
+    using colours::Language;
     struct Case {
         const char* what;
         std::string typed;
-        ColourCodes codes;
+        Language language;
         std::string kept;
     } cases[] = {
-        {"lines end in CR LF", "one\ntwo\rthree\r\nfour", ColourCodes::synchronet, "one\r\ntwo\r\nthree\r\nfour\r\n"},
-        {"empty lines stay", "a\r\n\r\nb\r\n", ColourCodes::synchronet, "a\r\n\r\nb\r\n"},
-        {"Ctrl-A codes on Synchronet", A + "HBob" + A + "N", ColourCodes::synchronet, A + "HBob" + A + "N\r\n"},
-        {"Ctrl-A codes dropped on WWIV", A + "HBob", ColourCodes::wwiv, "HBob\r\n"},
-        {"heart codes on WWIV, pipe codes are text", heart + "5Bob |12x", ColourCodes::wwiv,
-         heart + "5Bob |12x\r\n"},
-        {"heart codes dropped on Synchronet", heart + "5Bob", ColourCodes::synchronet, "5Bob\r\n"},
-        {"a heart without a digit is no code", heart + "xBob", ColourCodes::wwiv, "xBob\r\n"},
-        {"a Ctrl-A before a control is no code", A + ESC + "[2Jx", ColourCodes::synchronet, "x\r\n"},
-        {"an ANSI sequence goes whole", "a" + ESC + "[1;31mb" + ESC + "]0;t" + "\x07" + "c", ColourCodes::synchronet,
-         "ab0;tc\r\n"},
-        {"a sequence that a line end cuts", "a" + ESC + "[12\r\nb", ColourCodes::synchronet, "a\r\nb\r\n"},
-        {"other controls, DEL and NUL", std::string("a\x07\tb\x7f") + std::string(1, '\0') + "c\x9b" "d",
-         ColourCodes::synchronet, "abc\x9b" "d\r\n"},
-        {"the text ends at a Ctrl-Z", "kept\r\n\x1a" "dropped", ColourCodes::synchronet, "kept\r\n"},
-        {"nothing typed", "", ColourCodes::synchronet, ""},
+        {"lines end in CR LF, the last one too", "one\ntwo\r\nthree", Language::ctrl_a, "one\r\ntwo\r\nthree\r\n"},
+        {"empty lines stay", "a\r\n\r\nb\r\n", Language::ctrl_a, "a\r\n\r\nb\r\n"},
+        {"Ctrl-A codes on Synchronet", A + "HBob" + A + "N", Language::ctrl_a, A + "HBob" + A + "N\r\n"},
+        {"heart and pipe codes on WWIV, a Ctrl-A gone", heart + "5Bob |12x" + A + "H", Language::wwiv,
+         heart + "5Bob |12xH\r\n"},
+        {"an escape sequence goes whole", "a" + ESC + "[2J" + ESC + "[1;31mb", Language::ctrl_a, "ab\r\n"},
+        {"the text ends at a Ctrl-Z", "kept\r\n\x1a" "dropped", Language::ctrl_a, "kept\r\n"},
+        {"a Ctrl-Z ends the last line", "kept\x1a", Language::ctrl_a, "kept\r\n"},
+        {"nothing typed", "", Language::ctrl_a, ""},
+        {"nothing but controls", ESC + "[2J\x07", Language::ctrl_a, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(signature_text(c.typed, c.codes), c.kept) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(harness::visible(signature_text(c.typed, c.language)), harness::visible(c.kept)) << c.what;
 }
 
 TEST(SignatureLimits, CountLinesAndBytesOfTheKeptText) {
