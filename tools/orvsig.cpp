@@ -42,12 +42,13 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* usage =
-    "usage: orvsig [OPTION...] DROP-FOLDER [-- EDITOR [ARGUMENT...]]\n"
+    "usage: orvsig [OPTION...] DROP-FOLDER|DROP-FILE [-- EDITOR [ARGUMENT...]]\n"
     "       orvsig --help | --version\n"
     "The signature door: shows the caller's two signature files as they will\n"
     "appear, lets the caller write, replace or remove them. The caller's name is\n"
-    "line 2 of chain.txt in DROP-FOLDER; the signature directory is line 1 of\n"
-    "orvand.cfg in the folder of orvsig.\n"
+    "line 2 of the drop file chain.txt (in any letter case) in DROP-FOLDER, or\n"
+    "DROP-FILE's folder; the signature directory is line 1 of orvand.cfg in the\n"
+    "folder of orvsig.\n"
     "EDITOR (a path from where the door starts) runs there on the caller's\n"
     "terminal with the file to edit in place of the ARGUMENT %s, or after the\n"
     "last ARGUMENT when none is %s.\n"
@@ -136,7 +137,10 @@ DoorSettings take_arguments(int argc, char** argv) {
         if (!taken) end_with_usage();
     }
     if (at >= argc) end_with_usage();
+    // WWIV hands a door the drop file itself (%1), others its folder.
     settings.drop_folder = argv[at++];
+    if (std::error_code error; fs::is_regular_file(settings.drop_folder, error))
+        settings.drop_folder = fs::path(settings.drop_folder).parent_path().string();
     if (at < argc) {
         if (argv[at] != std::string_view("--") || at + 1 == argc) end_with_usage();
         settings.editor.assign(argv + at + 1, argv + argc);

@@ -305,6 +305,22 @@ TEST_F(Door_win32, RefusesTheNamesWindowsDoesNotKeep) {
     }
 }
 
+// WWIV names the drop file itself on a door's command line (%1).
+TEST_F(Door, TakesTheDropFileInPlaceOfItsFolder) {
+    write_file(node + "/CHAIN.TXT", "7\r\nBob\r\n");
+    write_file(sigs + "/Bob", "plain\r\n");
+    std::vector<std::string> argv = harness::program_command("orvsig");
+    argv.back() = program_path(door_program());
+    argv.push_back(program_path(node + "/CHAIN.TXT"));
+    harness::RunOptions keys;
+    keys.input = "s\nq\n";
+    if (harness::testing_win32_build()) keys.environment = harness::wine_environment();
+    harness::RunResult run = harness::run(argv, keys);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Signatures of Bob"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("plain\n"), std::string::npos) << run.out;
+}
+
 // With a file or a line missing the door says so and ends at once.
 TEST_F(Door, EndsWithANoteWhenTheDropFileOrTheConfigurationIsMissing) {
     struct Case {
