@@ -290,7 +290,9 @@ int chosen_kind() {
 }
 
 void menu(const Caller& caller, const DoorSettings& settings) {
-    platform::print_line("Signatures of " + caller.name);
+    // The name is the BBS's text, not the door's: its control bytes are shown, not obeyed.
+    platform::print_line("Signatures of " +
+                         escaped(caller.name, shown_on(platform::terminal_charset(), is_utf8_text(caller.name))));
     for (;;) {
         platform::begin_new_line();
         platform::print(settings.editor.empty() ? "S show, R remove, Q quit: " : "S show, E write, R remove, Q quit: ");

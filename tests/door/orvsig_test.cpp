@@ -305,6 +305,15 @@ TEST_F(Door_win32, RefusesTheNamesWindowsDoesNotKeep) {
     }
 }
 
+// A name with control bytes in it reaches the caller's screen written out.
+TEST_F(Door, ShowsTheCallersNameWithoutObeyingIt) {
+    call_as("Bob\x1b[2J\x07");
+    harness::RunResult run = run_door("q\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("Signatures of Bob\\x1b[2J\\x07"), std::string::npos) << visible(run.out);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << visible(run.out);
+}
+
 // WWIV names the drop file itself on a door's command line (%1).
 TEST_F(Door, TakesTheDropFileInPlaceOfItsFolder) {
     write_file(node + "/CHAIN.TXT", "7\r\nBob\r\n");
