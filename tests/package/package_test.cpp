@@ -40,9 +40,10 @@ struct Archive {
     bool crlf_guide;                   // the guide's line ends made CR LF
 };
 
-// The programs of install/: the installer, the node runner and the stages.
+// The programs of install/: the installer, the node runner, the signature
+// door and the stages.
 const std::vector<std::string> installed = [] {
-    std::vector<std::string> programs = {"orvinst", "orvnode"};
+    std::vector<std::string> programs = {"orvinst", "orvnode", "orvsig"};
     for (const std::string& stage : stage_files::stage_programs()) programs.push_back(stage);
     return programs;
 }();
@@ -56,7 +57,7 @@ Archive linux_archive() {
     a.files = a.programs;
     a.files.insert({"install/taglines.orv", "install/orvedit.js", "sysop-guide.txt", "share/man/man1/orvinst.1",
                     "share/man/man1/orvcheck.1", "share/man/man1/orvview.1", "share/man/man1/doscmd.1",
-                    "share/man/man1/orvnode.1"});
+                    "share/man/man1/orvnode.1", "share/man/man1/orvsig.1"});
     return a;
 }
 
@@ -265,7 +266,7 @@ TEST_P(ManPage, FormatsCleanlyAndNamesEveryOption) {
     EXPECT_NE(plain.out.find("Orvandel " ORV_VERSION), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find(page.program + " -"), std::string::npos) << "no NAME line";
     if (page.usage_args.empty()) return;
-    std::string folder = page.program == "doscmd" ? "/install/" : "/tools/";
+    std::string folder = page.program == "doscmd" || page.program == "orvsig" ? "/install/" : "/tools/";
     std::vector<std::string> argv = {u.unpacked / (u.top + folder + page.program)};
     argv.insert(argv.end(), page.usage_args.begin(), page.usage_args.end());
     harness::RunResult usage = harness::run(argv, {});
@@ -313,7 +314,8 @@ TEST(ManPageOfOrvcheck, SaysWhatItsUsageSays) {
 
 INSTANTIATE_TEST_SUITE_P(Program, ManPage,
                          testing::Values(Page{"orvinst", {}}, Page{"orvcheck", {"--help"}}, Page{"orvview", {"--help"}},
-                                         Page{"doscmd", {}}, Page{"orvnode", {}}),
+                                         Page{"doscmd", {}}, Page{"orvnode", {}},
+                                         Page{"orvsig", {"--help"}}),
                          [](const testing::TestParamInfo<Page>& info) { return info.param.program; });
 
 }  // namespace
