@@ -27,6 +27,7 @@
 #include "common/text_file.h"
 #include "common/trap.h"
 #include "glue/node_files.h"
+#include "glue/node_run.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
@@ -59,10 +60,6 @@ constexpr const char* usage =
     "Exit status: 0 always.\n";
 
 constexpr std::string_view file_marker = "%s";
-
-// How long before the door began the BBS may have written the drop file: as
-// long as the node runner allows for it (an older one is another caller's).
-constexpr std::chrono::minutes drop_file_longest_age{10};
 
 struct DoorSettings {
     fs::file_time_type started = fs::file_time_type::clock::now();
@@ -174,14 +171,20 @@ Caller find_caller(const DoorSettings& settings) {
     if (exec.empty()) end_with("cannot find the folder of orvsig");
     fs::path drop = one_file_named(settings.drop_folder, chain::drop_file);
     std::error_code error;
-    if (fs::last_write_time(drop, error) < settings.started - drop_file_longest_age)
-        end_with("the drop file " + drop.string() + " was written before this call began: another caller's");
+    // The BBS writes the drop file just before it starts the door, as it
+    // does for the editor: the node runner's rule tells an old one, another
+    // caller's, from this call's.
+    const fs::file_time_type written = fs::last_write_time(drop, error);
+    if (error || written < settings.started - node::drop_file_before_edit ||
+        written > fs::file_time_type::clock::now() + node::drop_file_clock_ahead)
+        end_with("the drop file " + drop.string() + " was not written for this call: another caller's");
     fs::path configuration = one_file_named(exec, chain::configuration_file);
     read_copies = std::make_unique<WorkFolder>(fs::temp_directory_path(error));
     if (read_copies->path().empty()) end_with(read_copies->why_not());
     fs::path copies = read_copies->path();
     std::string why_not;
-    if (!node::copy_with_dos_line_ends(drop, copies / chain::drop_file, why_not) ||
+    std::string user_name_line;
+    if (!node::copy_drop_file(drop, copies / chain::drop_file, user_name_line, why_not) ||
         !node::copy_configuration(configuration, copies / chain::configuration_file, exec, why_not))
         end_with(why_not);
     fs::current_path(copies, error);
