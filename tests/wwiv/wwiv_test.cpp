@@ -1,5 +1,5 @@
-// The WWIV 5 set-up of the sysop's guide on the real BBS: WWIV built from
-// ../shared/wwiv/ (scripts/build-wwiv, cached), a fresh BBS made as a sysop
+// The WWIV 5 set-up of the sysop's guide on the real BBS: the WWIV installed
+// on this machine (ORV_WWIV, else /opt/wwiv), a fresh BBS made as a sysop
 // makes it (wwivconfig --initialize, then wwivconfig's screens in a terminal
 // for the sysop account, the new-user security level and the editor entry
 // typed as the guide gives it), the package installed with the guide's commands,
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -130,27 +131,24 @@ protected:
 
     static std::string bbs() { return home_->path() + "/wwiv"; }
 
-    // Builds WWIV when its cache lacks it; a machine without WWIV's sources
-    // skips the suite, a build that fails fails it.
-    static const char* build_wwiv() {
-        harness::RunOptions options;
-        options.timeout_seconds = 1500;
-        harness::RunResult built = harness::run({source_dir + "/scripts/build-wwiv"}, options);
-        if (built.status == 77) {
-            skip_ = "WWIV cannot be built here: " + built.err;
-            return nullptr;
+    // The installed WWIV this suite runs against: a folder holding its
+    // programs and install/*.zip, the zipped folders of WWIV's install/
+    // tree. A machine without one skips the suite, saying so.
+    static void find_wwiv() {
+        const char* named = std::getenv("ORV_WWIV");
+        cache_ = named && *named ? named : "/opt/wwiv";
+        for (const char* program : {"bbs", "wwivconfig", "wwivutil", "wwivfsed"}) {
+            if (!harness::exists(cache_ + "/" + program)) {
+                skip_ = "no WWIV 5 installed: " + cache_ + "/" + program +
+                        " is missing (set ORV_WWIV to the folder that holds WWIV's programs and install/*.zip)";
+                return;
+            }
         }
-        if (built.status != 0) {
-            problem_ = "scripts/build-wwiv failed: " + built.out + built.err;
-            return problem_.c_str();
-        }
-        cache_ = built.out.substr(0, built.out.find_last_not_of('\n') + 1);
-        cache_ = cache_.substr(cache_.find_last_of('\n') + 1);
-        return nullptr;
+        if (!harness::exists(cache_ + "/install/data.zip")) skip_ = "no WWIV 5 installed: " + cache_ + "/install/data.zip is missing";
     }
 
     static const char* make_bbs() {
-        if (const char* failed = build_wwiv()) return failed;
+        find_wwiv();
         if (!skip_.empty()) return nullptr;
         home_ = std::make_unique<TempDir>();
         fs::create_directories(bbs());
