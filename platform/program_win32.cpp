@@ -153,17 +153,20 @@ struct Handle {
 };
 
 // The program, created in this program's job with only its standard
-// handles; suspended while it cannot be in the job from the start.
-BOOL create_in_the_job(std::string& line, const ProgramStart& start, std::string& environment, Inheritance& inherited,
-                       PROCESS_INFORMATION& process) {
+// handles; suspended while it cannot be in the job from the start. A
+// program that cannot be in the job is not started at all: it would outlive
+// this one when this one is killed. Empty when it runs, else why not.
+std::string create_in_the_job(std::string& line, const ProgramStart& start, std::string& environment,
+                              Inheritance& inherited, PROCESS_INFORMATION& process) {
     HANDLE job = job_of_this_program();
-    const bool job_named = job && this_programs_job_entry() == JobEntry::at_creation;
+    if (!job) return "no job to start it in: " + last_error_text();
+    const bool job_named = this_programs_job_entry() == JobEntry::at_creation;
     const bool handles_named = !inherited.listed().empty();
     SIZE_T size = 0;
     InitializeProcThreadAttributeList(nullptr, 2, 0, &size);
     std::vector<char> space(size);
     auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(space.data());
-    if (!InitializeProcThreadAttributeList(attributes, 2, 0, &size)) return FALSE;
+    if (!InitializeProcThreadAttributeList(attributes, 2, 0, &size)) return last_error_text();
     bool named = (!job_named || UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job, sizeof job,
                                                           nullptr, nullptr)) &&
                  (!handles_named || UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
@@ -176,7 +179,7 @@ BOOL create_in_the_job(std::string& line, const ProgramStart& start, std::string
     startup.StartupInfo.hStdOutput = inherited.output();
     startup.StartupInfo.hStdError = inherited.error();
     startup.lpAttributeList = attributes;
-    const bool suspended = job && !job_named && this_programs_job_entry() == JobEntry::after_creation;
+    const bool suspended = this_programs_job_entry() == JobEntry::after_creation;
     // Inheriting without a list passes on every inheritable handle of this
     // program; only Windows 7's console handles, which no list may name, need it.
     const BOOL inherit = handles_named || inherited.console_only();
@@ -187,14 +190,21 @@ BOOL create_in_the_job(std::string& line, const ProgramStart& start, std::string
                                         environment.empty() ? nullptr : environment.data(),
                                         start.directory.empty() ? nullptr : start.directory.c_str(), &startup.StartupInfo,
                                         &process);
-    DWORD error = GetLastError();
+    std::string why_not = made ? "" : last_error_text();
     DeleteProcThreadAttributeList(attributes);
     if (made && suspended) {
-        AssignProcessToJobObject(job, process.hProcess);
+        if (!AssignProcessToJobObject(job, process.hProcess)) {
+            why_not = "it cannot be put in this program's job: " + last_error_text();
+            // Suspended, it has run nothing yet.
+            TerminateProcess(process.hProcess, 1);
+            WaitForSingleObject(process.hProcess, INFINITE);
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+            return why_not;
+        }
         ResumeThread(process.hThread);
     }
-    SetLastError(error);
-    return made;
+    return why_not;
 }
 
 }  // namespace
@@ -217,15 +227,15 @@ ProgramRun run_program(const ProgramStart& start) {
     if (!start.search_path.empty()) environment = environment_with_path(start.search_path);
 
     PROCESS_INFORMATION process{};
-    BOOL made;
+    std::string why_not;
     {
         Inheritance inherited(start.input_from_nothing ? nothing.value : GetStdHandle(STD_INPUT_HANDLE),
                               start.output_file.empty() ? GetStdHandle(STD_OUTPUT_HANDLE) : output.value,
                               start.output_file.empty() ? GetStdHandle(STD_ERROR_HANDLE) : output.value);
-        made = create_in_the_job(line, start, environment, inherited, process);
+        why_not = create_in_the_job(line, start, environment, inherited, process);
     }
-    if (!made) {
-        run.why_not = start.program + ": " + last_error_text();
+    if (!why_not.empty()) {
+        run.why_not = start.program + ": " + why_not;
         return run;
     }
     CloseHandle(process.hThread);
