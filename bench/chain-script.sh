@@ -1,6 +1,8 @@
 #!/bin/sh
 # What a sysop would write in place of the six stages: the same job in the
 # shell, with cat, echo and the shell's own read. Run in the stage directory.
+# bench/run-bench puts the tagline header in place of @TAGLINE_HEADER@,
+# taken from the chain's contract, before it runs the script.
 cr=$(printf '\r')
 { read -r _; read -r user; } < chain.txt
 user=${user%"$cr"}
@@ -17,4 +19,4 @@ while read -r tagline; do
   [ "$n" -eq "$pick" ] && break
 done < taglines.orv
 echo "$cr" >> i.msg
-printf '\001N---\001R\001HORVD v1.1 \001N\001R* \001N\001R\001h%s\n' "$tagline" >> i.msg
+printf '@TAGLINE_HEADER@%s\n' "$tagline" >> i.msg

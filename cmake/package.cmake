@@ -34,10 +34,18 @@ else()
   install(TARGETS doscmd DESTINATION install)
   install(FILES docs/sysop-guide.md DESTINATION . RENAME sysop-guide.txt)
   # The pages carry the release's version.
-  foreach(page orvinst.1 orvnode.1 orvcheck.1 orvview.1 doscmd.1)
+  foreach(page orvinst.1 orvnode.1 orvview.1 doscmd.1)
     configure_file(man/${page} man/${page} @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION share/man/man1)
   endforeach()
+  # orvcheck's page takes its rules from orvcheck's own table.
+  set(orvcheck_page ${CMAKE_BINARY_DIR}/man/orvcheck.1)
+  configure_file(man/orvcheck.1 ${orvcheck_page}.in @ONLY)
+  add_custom_command(OUTPUT ${orvcheck_page}
+    COMMAND orvcheck_manual ${orvcheck_page}.in ${orvcheck_page}
+    DEPENDS orvcheck_manual ${orvcheck_page}.in)
+  add_custom_target(orvcheck_page ALL DEPENDS ${orvcheck_page})
+  install(FILES ${orvcheck_page} DESTINATION share/man/man1)
   set(CPACK_GENERATOR TGZ)
 endif()
 

@@ -1,24 +1,35 @@
 // The node runner's files (node_files.h).
 #include "glue/node_files.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <system_error>
 
 #include "common/chain.h"
+#include "common/colour_codes.h"
+#include "common/tagline_header.h"
+#include "glue/copied_text.h"
 #include "platform/dos_path.h"
+#include "platform/own_files.h"
 
 namespace node {
 
 namespace {
+
+constexpr std::size_t block_size = 65536;
 
 struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, Closer>;
 
-File open_file(const fs::path& path, const char* mode) { return File(std::fopen(path.string().c_str(), mode)); }
+File open_for_reading(const fs::path& path) { return File(platform::open_regular_for_reading(path.string())); }
+File open_for_writing(const fs::path& path, bool append = false) {
+    return File(platform::open_regular_for_writing(path.string(), append));
+}
 
 std::string why(const fs::path& path, const char* what) { return path.string() + ": " + what; }
 
@@ -29,14 +40,47 @@ bool close_written(File& file, const fs::path& path, std::string& why_not) {
     return good;
 }
 
-// Writes the bytes with a CR before every LF that has none; `previous` is
-// the byte written last, across calls.
-void put_with_dos_line_ends(std::FILE* out, const char* bytes, std::size_t count, char& previous) {
+// Appends the bytes to `out` with a CR before every LF that has none;
+// `previous` is the byte taken last, across calls.
+void add_with_dos_line_ends(const char* bytes, std::size_t count, char& previous, std::string& out) {
     for (std::size_t i = 0; i < count; ++i) {
-        if (bytes[i] == '\n' && previous != '\r') std::fputc('\r', out);
-        std::fputc(bytes[i], out);
+        if (bytes[i] == '\n' && previous != '\r') out += '\r';
+        out += bytes[i];
         previous = bytes[i];
     }
+}
+
+bool put_with_dos_line_ends(std::FILE* out, const char* bytes, std::size_t count, char& previous) {
+    std::string block;
+    block.reserve(count + count / 8);
+    add_with_dos_line_ends(bytes, count, previous, block);
+    return std::fwrite(block.data(), 1, block.size(), out) == block.size();
+}
+
+// Feeds the caller's text, as the message copy stage appends it for the
+// BBS's message file `message` (copied with DOS line ends into the stage
+// directory), to `take` a block at a time; false when `take` says stop or
+// the message cannot be read.
+template <typename Take>
+bool each_block_of_callers_text(const fs::path& message, Take take) {
+    File in = open_for_reading(message);
+    if (!in) return false;
+    CopiedText copied;
+    std::string dos, out;
+    char previous = 0;
+    char block[block_size];
+    std::size_t got;
+    while (!copied.ended() && (got = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        dos.clear();
+        add_with_dos_line_ends(block, got, previous, dos);
+        out.clear();
+        copied.feed(dos.data(), dos.size(), out);
+        if (!take(out)) return false;
+    }
+    if (std::ferror(in.get())) return false;
+    out.clear();
+    copied.finish(out);
+    return take(out);
 }
 
 }  // namespace
@@ -44,55 +88,105 @@ void put_with_dos_line_ends(std::FILE* out, const char* bytes, std::size_t count
 FileState state_of(const fs::path& file) {
     std::error_code error;
     FileState state;
-    if (!fs::is_regular_file(file, error)) return state;
+    if (platform::entry_kind(file.string()) != platform::EntryKind::regular_file) return state;
     state.exists = true;
     state.size = fs::file_size(file, error);
     state.modified = fs::last_write_time(file, error);
     return state;
 }
 
+std::uint64_t digest_of(const fs::path& file) {
+    File in = open_for_reading(file);
+    if (!in) return 0;
+    std::uint64_t digest = 14695981039346656037ull;
+    unsigned char block[block_size];
+    std::size_t got;
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        for (std::size_t i = 0; i < got; ++i) digest = (digest ^ block[i]) * 1099511628211ull;
+    }
+    return std::ferror(in.get()) ? 0 : digest;
+}
+
 bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::string& why_not) {
-    File in = open_file(from, "rb");
-    if (!in) return why_not = why(from, "cannot be read"), false;
-    File out = open_file(to, "wb");
+    File in = open_for_reading(from);
+    if (!in) return why_not = why(from, "cannot be read as a regular file"), false;
+    File out = open_for_writing(to);
     if (!out) return why_not = why(to, "cannot be made"), false;
     char previous = 0;
-    char block[65536];
+    char block[block_size];
     std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) put_with_dos_line_ends(out.get(), block, got, previous);
+    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) {
+        if (!put_with_dos_line_ends(out.get(), block, got, previous)) return why_not = why(to, "cannot be written"), false;
+    }
     if (std::ferror(in.get())) return why_not = why(from, "cannot be read"), false;
     return close_written(out, to, why_not);
 }
 
-bool copied_text_of(const fs::path& file, std::string& text, std::string& why_not) {
-    File in = open_file(file, "rb");
-    if (!in) return why_not = why(file, "cannot be read"), false;
-    text.clear();
-    bool in_line = false, after_cr = false;
-    int c;
-    while ((c = std::fgetc(in.get())) != EOF && c != '\x1a') {
-        if (c == '\n' && after_cr) {
-            after_cr = false;
-            continue;
+bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_name, std::string& why_not) {
+    File in = open_for_reading(from);
+    if (!in) return why_not = why(from, "cannot be read as a regular file"), false;
+    // The lines up to the user name, each ended by CR, LF or CR LF: no more
+    // of the file is read, however large it is.
+    std::string head(chain::user_name_line * (longest_drop_file_line + 2), '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), in.get()));
+    if (std::ferror(in.get())) return why_not = why(from, "cannot be read"), false;
+    std::string lines;
+    user_name.clear();
+    std::size_t at = 0;
+    for (int taken = 0; taken < chain::user_name_line && at < head.size(); ++taken) {
+        std::size_t end = std::min(head.find_first_of("\r\n\x1a", at), head.size());
+        if (end - at > longest_drop_file_line) {
+            return why_not = why(from, ("has a line longer than " + std::to_string(longest_drop_file_line) +
+                                        " bytes where the user number and name stand").c_str()),
+                   false;
         }
-        after_cr = c == '\r';
-        if (c == '\r') {
-            text += "\r\n";
-            in_line = false;
-        } else {
-            if (c != '\0') text += static_cast<char>(c);
-            in_line = true;
-        }
+        const std::string line = head.substr(at, end - at);
+        if (taken + 1 == chain::user_name_line) user_name = line;
+        lines += line + "\r\n";
+        if (end == head.size() || head[end] == '\x1a') break;
+        at = end + (head.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
-    if (in_line) text += "\r\n";
-    return true;
+    File out = open_for_writing(to);
+    if (!out || std::fwrite(lines.data(), 1, lines.size(), out.get()) != lines.size()) {
+        return why_not = why(to, "cannot be made"), false;
+    }
+    return close_written(out, to, why_not);
 }
 
-bool begins_with(const fs::path& file, const std::string& text) {
-    File in = open_file(file, "rb");
+bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not) {
+    text = {};
+    // A line that begins with the tagline header, as the chain writes it or
+    // as it went back to WWIV, is the chain's: a line that quotes one
+    // begins with the quote's mark instead.
+    const std::string header(tagline_header);
+    const std::string wwiv_form = colours::translated(header + "x", colours::Language::wwiv);
+    const std::string lines_begin[] = {"\r\n" + header, "\r\n" + wwiv_form.substr(0, wwiv_form.size() - 1)};
+    const std::size_t longest = std::max(lines_begin[0].size(), lines_begin[1].size());
+    // The text's start is a line's start; the last bytes of one block are
+    // looked at again with the next.
+    std::string tail = "\r\n";
+    bool read = each_block_of_callers_text(message, [&](const std::string& block) {
+        text.size += block.size();
+        if (text.blank && block.find_first_not_of("\r\n \t") != std::string::npos) text.blank = false;
+        tail += block;
+        for (const std::string& line_start : lines_begin) {
+            if (tail.find(line_start) != std::string::npos) text.signed_once = true;
+        }
+        if (tail.size() >= longest) tail.erase(0, tail.size() - longest + 1);
+        return true;
+    });
+    if (!read) why_not = why(message, "cannot be read");
+    return read;
+}
+
+bool begins_with_callers_text(const fs::path& finished, const fs::path& message) {
+    File in = open_for_reading(finished);
     if (!in) return false;
-    std::string head(text.size(), '\0');
-    return std::fread(head.data(), 1, head.size(), in.get()) == head.size() && head == text;
+    std::string head;
+    return each_block_of_callers_text(message, [&](const std::string& block) {
+        head.resize(block.size());
+        return std::fread(head.data(), 1, head.size(), in.get()) == head.size() && head == block;
+    });
 }
 
 fs::path entry_in_any_case(const fs::path& dir, const std::string& name, bool& twins) {
@@ -111,7 +205,7 @@ fs::path entry_in_any_case(const fs::path& dir, const std::string& name, bool& t
 
 void remove_what_can_go(const fs::path& folder) {
     std::error_code error;
-    if (fs::is_directory(fs::symlink_status(folder, error))) {
+    if (platform::entry_kind(folder.string()) == platform::EntryKind::folder) {
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) remove_what_can_go(entry.path());
     }
     fs::remove(folder, error);
@@ -143,48 +237,62 @@ bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why_not
 // The signature directory is the text up to the first line end.
 static_assert(chain::signature_directory_line == 1);
 
-bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path& exec, std::string& why_not) {
-    File in = open_file(from, "rb");
-    if (!in) return why_not = why(from, "cannot be read"), false;
-    std::string text;
-    char block[4096];
-    std::size_t got;
-    while ((got = std::fread(block, 1, sizeof block, in.get())) > 0) text.append(block, got);
+bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path& exec, std::string& why_not,
+                        const std::string& signature_directory) {
+    // Four short lines; a file of more than this is no configuration.
+    constexpr std::size_t longest_configuration = 65536;
+    File in = open_for_reading(from);
+    if (!in) return why_not = why(from, "cannot be read as a regular file"), false;
+    std::string text(longest_configuration + 1, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), in.get()));
+    if (text.size() > longest_configuration) return why_not = why(from, "is too large for a configuration file"), false;
     std::size_t line_end = text.find_first_of("\r\n\x1a");
     std::string directory = text.substr(0, line_end);
-    fs::path host(platform::host_separators(directory));
-    if (!directory.empty() && !host.has_root_directory() && !host.has_root_name()) {
-        text = exec.string() + "\\" + text;
+    if (!signature_directory.empty()) {
+        text.replace(0, directory.size(), signature_directory);
+    } else {
+        fs::path host(platform::host_separators(directory));
+        if (!directory.empty() && !host.has_root_directory() && !host.has_root_name()) text = exec.string() + "\\" + text;
     }
-    File out = open_file(to, "wb");
+    File out = open_for_writing(to);
     if (!out) return why_not = why(to, "cannot be made"), false;
     char previous = 0;
-    put_with_dos_line_ends(out.get(), text.data(), text.size(), previous);
+    if (!put_with_dos_line_ends(out.get(), text.data(), text.size(), previous)) return why_not = why(to, "cannot be written"), false;
     return close_written(out, to, why_not);
 }
 
+fs::path beside(const fs::path& target) {
+    fs::path name = target;
+    name += ".orvnew";
+    return name;
+}
+
 bool replace_with(const fs::path& target, const fs::path& finished, std::string& why_not) {
-    fs::path beside = target;
-    beside += ".orvnew";
+    const fs::path next = beside(target);
     std::error_code error;
     // Made anew, never written through whatever lies there under that name.
-    fs::remove(beside, error);
-    fs::copy_file(finished, beside, fs::copy_options::none, error);
+    if (!platform::remove_file_or_link(next.string())) return why_not = why(next, "is in the way"), false;
+    fs::rename(finished, next, error);
+    if (error) {
+        // Another file system: a copy, made where nothing lay.
+        error.clear();
+        fs::copy_file(finished, next, fs::copy_options::none, error);
+    }
     // The finished message is no easier to read than the caller's own.
     std::error_code no_target;
-    fs::perms mode = fs::status(target, no_target).permissions();
-    if (!error && !no_target) fs::permissions(beside, mode, error);
-    if (!error) fs::rename(beside, target, error);
+    fs::perms mode = fs::symlink_status(target, no_target).permissions();
+    if (!error && !no_target) fs::permissions(next, mode, error);
+    if (!error) fs::rename(next, target, error);
     if (error) {
         why_not = why(target, error.message().c_str());
-        fs::remove(beside, error);
+        platform::remove_file_or_link(next.string());
         return false;
     }
     return true;
 }
 
 bool holds_text(const fs::path& file, const std::string& text) {
-    File in = open_file(file, "rb");
+    File in = open_for_reading(file);
     if (!in) return false;
     std::string content;
     char block[4096];
@@ -198,11 +306,12 @@ bool holds_text(const fs::path& file, const std::string& text) {
 }
 
 void log_line(const fs::path& log, const std::string& node, const std::string& text) {
+    if (log.empty()) return;
     char stamp[32] = "";
     std::time_t now = std::time(nullptr);
     if (const std::tm* local = std::localtime(&now)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", local);
     std::string line = std::string(stamp) + " node " + node + ": " + text + "\r\n";
-    if (File out = open_file(log, "ab")) std::fwrite(line.data(), 1, line.size(), out.get());
+    if (File out = open_for_writing(log, true)) std::fwrite(line.data(), 1, line.size(), out.get());
 }
 
 }  // namespace node

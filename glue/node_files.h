@@ -1,5 +1,7 @@
 // The files of the node runner: the node's own stage directory, the copies
-// that go into it, and the node's log. Host paths throughout.
+// that go into it, and the node's log. Host paths throughout. Every file is
+// opened without following a link and is refused when it is no regular
+// file; every message is worked on a block at a time, whatever its size.
 #pragma once
 
 #include <cstdint>
@@ -10,7 +12,8 @@ namespace node {
 
 namespace fs = std::filesystem;
 
-/// A file as it stands: whether it is there, its size and time of change.
+/// A regular file as it stands (a link, FIFO or device is none): whether it
+/// is there, its size and time of change.
 struct FileState {
     bool exists = false;
     std::uintmax_t size = 0;
@@ -19,22 +22,38 @@ struct FileState {
 };
 FileState state_of(const fs::path& file);
 
+/// A digest of the regular file's bytes (FNV-1a, 64 bits), read a block at
+/// a time; 0 when it cannot be read. Tells a save from the file before it
+/// where the time of change is too coarse to.
+std::uint64_t digest_of(const fs::path& file);
+
 /// Copies `from` to `to` (made anew), a bare LF becoming CR LF, so that the
 /// stages, which end a line only at CR or CR LF, see the lines a Unix
 /// program wrote. False on failure.
 bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::string& why_not);
 
-/// The caller's whole text as the message copy stage would append it for the
-/// message in `file` (CR LF text): each line up to the first Ctrl-Z, NUL
-/// bytes dropped, followed by CR LF. A finished message must begin with it.
-/// Unlike line read it holds a line of any length: where the stage stops at
-/// a line too long to hold, the finished message lacks the rest of the text,
-/// and the caller's text goes out as written instead. (The stage itself
-/// cannot say this: it ends quietly wherever it stops.)
-bool copied_text_of(const fs::path& file, std::string& text, std::string& why_not);
+/// The longest line the node runner takes from a drop file: a user number
+/// or a user name, as no BBS gives a longer one.
+constexpr std::size_t longest_drop_file_line = 255;
 
-/// True when the file's bytes begin with `text`.
-bool begins_with(const fs::path& file, const std::string& text);
+/// Copies the drop file's lines up to the user name, which is all the
+/// stages read of it, with CR LF line ends, and gives the user name line
+/// (empty when the file ends before it). False when a line is longer than
+/// longest_drop_file_line, or on failure.
+bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_name, std::string& why_not);
+
+/// What the caller's text, as the message copy stage appends it for the
+/// BBS's message file `message`, holds.
+struct CallersText {
+    std::uintmax_t size = 0;   ///< its bytes, as the stage appends them
+    bool blank = true;         ///< no byte but line ends, blanks and tabs
+    bool signed_once = false;  ///< a line begins with the tagline header: a message the chain finished before
+};
+bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not);
+
+/// True when `finished` begins with the caller's text as the message copy
+/// stage appends it for the BBS's message file `message`.
+bool begins_with_callers_text(const fs::path& finished, const fs::path& message);
 
 /// The one entry of `dir` named `name` in any letter case; empty when there
 /// is none. Several that differ only in case are `twins`: which of them the
@@ -51,7 +70,8 @@ bool fresh_chain_folder(const fs::path& node_home, fs::path& folder, std::string
 
 /// Removes the folder and everything in it that can go, going on past what
 /// cannot (a program that another node's chain runs, on Windows), so that
-/// no caller's text stays behind for want of one file.
+/// no caller's text stays behind for want of one file. A link is removed
+/// itself, never what it leads to.
 void remove_what_can_go(const fs::path& folder);
 
 /// Puts `from` into `to` as a hard link, or as a copy where the file system
@@ -61,12 +81,18 @@ bool link_or_copy(const fs::path& from, const fs::path& to, std::string& why_not
 /// Copies the configuration file, a relative signature directory on its
 /// first line made into the same directory seen from `exec`, so that the
 /// stages find it from the node's stage directory too, and a bare LF made
-/// CR LF, as a Unix editor may have left it.
-bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path& exec, std::string& why_not);
+/// CR LF, as a Unix editor may have left it. A `signature_directory` given
+/// takes the first line's place.
+bool copy_configuration(const fs::path& from, const fs::path& to, const fs::path& exec, std::string& why_not,
+                        const std::string& signature_directory = {});
 
-/// Replaces `target` with a copy of `finished` in one step: a copy beside the
-/// target, with the target's permissions, then a rename over it. The target
-/// stays as it was on failure.
+/// The name beside `target` under which the finished message is put
+/// together before it takes the target's place.
+fs::path beside(const fs::path& target);
+
+/// Replaces `target` with `finished` in one step: moved (or, across file
+/// systems, copied) beside the target, given the target's permissions,
+/// then renamed over it. The target stays as it was on failure.
 bool replace_with(const fs::path& target, const fs::path& finished, std::string& why_not);
 
 /// True when the file holds `text`.

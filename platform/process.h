@@ -11,6 +11,15 @@ namespace platform {
 /// killing the process; on Win32 no critical-error box asks the user.
 void turn_faults_into_errors();
 
+/// From now on a request to stop this program (POSIX hosts: SIGTERM,
+/// SIGHUP, SIGINT, SIGQUIT; Win32: a console's Ctrl-C, Ctrl-Break or close)
+/// no longer ends it there and then: it is kept for stop_requested(), so
+/// that the program ends at its next step, its files in order.
+void catch_stop_requests();
+
+/// True once a request to stop has come.
+bool stop_requested();
+
 /// Writes bytes to standard output, ignoring whether they arrive.
 void write_to_standard_output(const char* bytes, std::size_t count);
 

@@ -2,6 +2,8 @@
 #include "platform/process.h"
 
 #include <signal.h>
+
+#include <initializer_list>
 #include <unistd.h>
 
 namespace platform {
@@ -11,6 +13,25 @@ void turn_faults_into_errors() {
     signal(SIGXFSZ, SIG_IGN);
     signal(SIGPIPE, SIG_IGN);
 }
+
+namespace {
+
+volatile sig_atomic_t stop_signal = 0;
+
+void keep_stop_request(int signal_number) { stop_signal = signal_number; }
+
+}  // namespace
+
+void catch_stop_requests() {
+    struct sigaction keep = {};
+    keep.sa_handler = keep_stop_request;
+    // Calls under way go on: the request is read between steps.
+    keep.sa_flags = SA_RESTART;
+    sigemptyset(&keep.sa_mask);
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(signal_number, &keep, nullptr);
+}
+
+bool stop_requested() { return stop_signal != 0; }
 
 void write_to_standard_output(const char* bytes, std::size_t count) {
     while (count > 0) {

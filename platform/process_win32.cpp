@@ -10,6 +10,21 @@ void turn_faults_into_errors() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
 }
 
+namespace {
+
+volatile LONG stop_request = 0;
+
+BOOL WINAPI keep_stop_request(DWORD) {
+    InterlockedExchange(&stop_request, 1);
+    return TRUE;
+}
+
+}  // namespace
+
+void catch_stop_requests() { SetConsoleCtrlHandler(keep_stop_request, TRUE); }
+
+bool stop_requested() { return InterlockedCompareExchange(&stop_request, 0, 0) != 0; }
+
 void write_to_standard_output(const char* bytes, std::size_t count) {
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     if (out == nullptr || out == INVALID_HANDLE_VALUE) return;

@@ -49,7 +49,7 @@ ProgramRun run_program(const ProgramStart& start) {
     posix_spawn_file_actions_init(&actions);
     if (start.input_from_nothing) posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (!start.output_file.empty()) {
-        posix_spawn_file_actions_addopen(&actions, 1, start.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, start.output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
     }
     // POSIX.1-2024 names this posix_spawn_file_actions_addchdir; the C
@@ -113,7 +113,7 @@ bool hold_lock(const std::string& path, std::string& why_not) {
     // Opened without close-on-exec on purpose: every program started from
     // here shares the open file and with it the lock, so a chain whose
     // runner was killed still holds the node until its last program ends.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         why_not = path + ": " + std::strerror(errno);
         return false;

@@ -57,10 +57,11 @@ protected:
     // The exec directory's orvnode with `words`, started in `folder` as the
     // BBS starts its editor entry; `typed` names what the caller types into
     // the stand-in editor, empty when they abort. `options` may add to its
-    // environment and ask for its process id.
-    static harness::RunResult run_orvnode(const std::string& exec_dir, const std::string& folder,
-                                          std::vector<std::string> words, const std::string& typed = "",
-                                          harness::RunOptions options = {}) {
+    // environment and ask for its process id. Its exit status is the
+    // caller's to check: a test may kill it.
+    static harness::RunResult run_orvnode_as_is(const std::string& exec_dir, const std::string& folder,
+                                                std::vector<std::string> words, const std::string& typed = "",
+                                                harness::RunOptions options = {}) {
         std::vector<std::string> argv = harness::program_command("orvnode");
         argv.back() = program_path(exec_dir + exe("orvnode"));
         argv.insert(argv.end(), words.begin(), words.end());
@@ -71,6 +72,16 @@ protected:
         }
         options.environment.push_back(typed.empty() ? "SYNCEDIT_TEXT" : "SYNCEDIT_TEXT=" + program_path(typed));
         return harness::run(argv, options);
+    }
+
+    // The same, held to exit status 0.
+    static harness::RunResult run_orvnode(const std::string& exec_dir, const std::string& folder,
+                                          std::vector<std::string> words, const std::string& typed = "",
+                                          const harness::RunOptions& options = {}) {
+        harness::RunResult result = run_orvnode_as_is(exec_dir, folder, words, typed, options);
+        // On every path: a BBS drops the caller's message on any other status.
+        EXPECT_EQ(result.status, 0) << "orvnode with " << testing::PrintToString(words) << ": " << result.err;
+        return result;
     }
 
     // NODE, the BBS's message file in `folder` and, with an editor, the
@@ -84,9 +95,8 @@ protected:
     }
 
     // orvnode NODE MESSAGE-FILE [the stand-in editor MESSAGE-FILE], in `folder`.
-    harness::RunResult post(int node, const std::string& folder, const std::string& typed, bool with_editor = true,
-                            const harness::RunOptions& options = {}) {
-        return run_orvnode(exec, folder, entry_words(std::to_string(node), exec, folder, with_editor), typed, options);
+    harness::RunResult post(int node, const std::string& folder, const std::string& typed, bool with_editor = true) {
+        return run_orvnode(exec, folder, entry_words(std::to_string(node), exec, folder, with_editor), typed);
     }
 
     std::string last_log_line(int node) {

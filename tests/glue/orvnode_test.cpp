@@ -4,16 +4,22 @@
 // chain cannot run, and no two nodes ever meeting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "tests/glue/node_runner.h"
 #include "tests/support/harness.h"
 #include "tests/support/sample_bbs.h"
+#include "tests/support/stage_files.h"
 
 using harness::exists;
 using harness::read_file;
@@ -44,7 +50,7 @@ TEST_F(NodeRunner, CallersGetTheirTextSignaturesAndOneTagline) {
         EXPECT_EQ(run.status, 0) << c.title;
         EXPECT_EQ(run.out + run.err, "") << c.title << ": reached the caller's terminal";
         expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), c.expected_body, c.title);
-        EXPECT_EQ(last_log_line(1).substr(20), "node 1: the chain ran; the finished message is posted") << c.title;
+        EXPECT_EQ(last_log_line(1).substr(20), "node 1: the chain ran; the finished message is handed back to the BBS") << c.title;
     }
 }
 
@@ -65,7 +71,7 @@ TEST_F(NodeRunner, NothingIsPostedWhenTheCallerDoesNotSave) {
     // No message file before or after: the BBS finds none and takes nothing.
     post(1, folder, "");
     EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
-    EXPECT_EQ(last_log_line(1).substr(20), "node 1: no message saved; nothing is posted");
+    EXPECT_EQ(last_log_line(1).substr(20), "node 1: no message saved; nothing is handed back");
     // A message file the BBS put there before the editor (a draft, quoted
     // text) goes, so that the BBS, which posts a message file that is there,
     // posts nothing.
@@ -94,14 +100,14 @@ TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
         const char* removed_from_exec;  // a file the sysop lost, or nullptr
         const char* log;                // how the log line starts after "node 1: "
     } cases[] = {
-        {"no drop file", "", nullptr, "the chain failed (no drop file chain.txt in "},
+        {"no drop file", "", nullptr, "the chain did not run (no drop file chain.txt in "},
         {"the message copy stage missing", "ADA LOVELL", "orvcopy",
          "the chain failed (the finished message does not begin with the caller's text; see chain.log)"},
-        {"no configuration file", "ADA LOVELL", "orvand.cfg", "the chain failed (no configuration file orvand.cfg in "},
+        {"no configuration file", "ADA LOVELL", "orvand.cfg", "the chain did not run (no configuration file orvand.cfg in "},
         // A door's drop file of an earlier caller beside the BBS's own: the
         // caller must not get that caller's signatures.
         {"a drop file of another case beside it", "ADA LOVELL", nullptr,
-         "the chain failed (several files chain.txt in different letter case in "},
+         "the chain did not run (several files chain.txt in different letter case in "},
     };
     for (const Case& c : cases) {
         std::string folder = node_folder(1, c.user);
@@ -117,7 +123,7 @@ TEST_F(NodeRunner, TheCallersTextIsPostedAsWrittenWhenTheChainCannotRun) {
         EXPECT_EQ(read_file(folder + "/INPUT.MSG"), sample(ada_body)) << c.title << ": the caller's text as written";
         std::string line = last_log_line(1).substr(20);
         EXPECT_EQ(line.substr(0, 8 + std::string(c.log).size()), std::string("node 1: ") + c.log) << c.title;
-        EXPECT_NE(line.find("the caller's text is posted as written"), std::string::npos) << line;
+        EXPECT_NE(line.find("the caller's text is handed back to the BBS as written"), std::string::npos) << line;
         EXPECT_FALSE(exists(exec + "nodes/1/chain-1")) << c.title << ": the caller's text stays in the node's folders";
         if (c.removed_from_exec) {
             std::string name = c.removed_from_exec;
@@ -153,26 +159,58 @@ TEST_F(NodeRunner, ARelativeSignatureDirectoryIsTakenFromTheExecDirectory) {
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), sample(ada_body) + sample("sigs/Ada Lovell"), "relative");
 }
 
-TEST_F(NodeRunner, WhatIsNoCallersMessageIsLeftAlone) {
+// The chain signs a message once: a new one, saved in an edit for which the
+// BBS wrote this drop file. Anything else goes back as the caller left it.
+TEST_F(NodeRunner, OnlyANewMessageOfThisEditIsSigned) {
+    using std::chrono::hours;
+    using std::chrono::minutes;
+    using std::chrono::seconds;
+    const std::string signed_before =
+        sample(ada_body) + "\r\n" + stage_files::tagline_header() + "An old tagline\r\n";
+    enum Outcome { signs, as_written, removed };
     struct Case {
         const char* title;
-        std::string typed;       // what the editor saves
-        bool old_drop_file;      // the BBS wrote the drop file three hours ago
-        const char* log;         // the log line after "node 1: "
+        std::string typed;               // what the editor saves
+        seconds drop_file_age;           // how long ago the BBS wrote the drop file
+        std::optional<seconds> edit_ago; // when the set-up says the edit began
+        Outcome outcome;
+        const char* log;                 // how the log line starts after "node 1: "
     } cases[] = {
-        {"an empty message", "", false, "the caller's message is empty; it is left as the editor saved it"},
-        {"a drop file written hours ago, a door's of another caller", "Hi all\r\n", true, "the chain failed (the drop file "},
+        {"an empty message", "", seconds(0), {}, removed,
+         "the caller's message is blank; the message file is removed, so the BBS takes the edit as aborted"},
+        {"only line ends, blanks and tabs", "\r\n  \r\n\t\n\r\n", seconds(0), {}, removed,
+         "the caller's message is blank; the message file is removed"},
+        {"a drop file written hours ago, a door's of another caller", "Hi all\r\n", hours(3), {}, as_written,
+         "the chain did not run (the drop file "},
+        {"a drop file dated an hour ahead", "Hi all\r\n", -hours(1), {}, as_written, "the chain did not run (the drop file "},
+        {"a 20-minute edit in an editor the BBS ran first", sample(ada_body), minutes(20) + seconds(1), minutes(20), signs,
+         "the chain ran; the finished message is handed back to the BBS"},
+        {"an edit of a posted message: no drop file written for it", sample(ada_body), minutes(30), minutes(5), as_written,
+         "the chain did not run (the drop file "},
+        {"a message the chain finished before, edited again", signed_before, seconds(0), {}, as_written,
+         "the chain did not run (the caller's text holds a tagline already"},
     };
     for (const Case& c : cases) {
-        std::string folder = node_folder(1, "BOB MARTEN");
-        if (c.old_drop_file) {
-            fs::last_write_time(folder + "/CHAIN.TXT", fs::file_time_type::clock::now() - std::chrono::hours(3));
-        }
+        std::string folder = node_folder(1, "ADA LOVELL");
+        fs::last_write_time(folder + "/CHAIN.TXT", fs::file_time_type::clock::now() - c.drop_file_age);
         write_file(dir / "typed.txt", c.typed);
         fs::remove(folder + "/INPUT.MSG");
+        std::vector<std::string> words = entry_words("1", exec, folder);
+        if (c.edit_ago) {
+            const auto began = std::chrono::system_clock::now() - *c.edit_ago;
+            words.insert(words.begin(), "--edit-began=" + std::to_string(std::chrono::duration_cast<seconds>(
+                                                            began.time_since_epoch()).count()));
+        }
         // The stand-in editor saves an empty file as well.
-        post(1, folder, dir / "typed.txt");
-        EXPECT_EQ(read_file(folder + "/INPUT.MSG"), c.typed) << c.title;
+        harness::RunResult run = run_orvnode(exec, folder, words, dir / "typed.txt");
+        EXPECT_EQ(run.status, 0) << c.title;
+        if (c.outcome == removed) {
+            EXPECT_FALSE(exists(folder + "/INPUT.MSG")) << c.title;
+        } else if (c.outcome == as_written) {
+            EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == c.typed) << c.title;
+        } else {
+            expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), c.title);
+        }
         std::string line = last_log_line(1).substr(20);
         EXPECT_EQ(line.substr(0, 8 + std::string(c.log).size()), std::string("node 1: ") + c.log) << c.title;
     }
@@ -224,7 +262,7 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{}, {"1"}, {"x1", "m"}, {"0", "m"}, {"123456", "m"}}) {
         harness::RunResult run = run_orvnode(exec, dir.path(), args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_NE(run.err.find("usage: orvnode NODE MESSAGE-FILE"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE"), std::string::npos) << run.err;
     }
     EXPECT_NE(read_file(exec + "nodes/orvnode.log").find("bad arguments; usage: orvnode"), std::string::npos);
     EXPECT_FALSE(exists(exec + "nodes/0"));
@@ -235,6 +273,10 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     run_orvnode(exec, folder, entry_words("000001", exec, folder), sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "node 000001");
     EXPECT_EQ(last_log_line(1).substr(20, 8), "node 1: ");
+    // The highest node number taken.
+    std::string last = node_folder(99999, "ADA LOVELL");
+    run_orvnode(exec, last, entry_words("99999", exec, last), sample_path(ada_body));
+    expect_body_and_tagline(read_file(last + "/INPUT.MSG"), ada_finished_body(), "node 99999");
 }
 
 // Permissions as POSIX hosts keep them.
@@ -265,7 +307,7 @@ TEST_F(NodeRunner_posix, AFileSizeLimitPostsTheCallersTextAsWritten) {
     harness::RunResult run = harness::run({"prlimit", "--fsize=60500", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == unix_text) << "the caller's text as written";
-    EXPECT_NE(last_log_line(1).find("the caller's text is posted as written"), std::string::npos) << last_log_line(1);
+    EXPECT_NE(last_log_line(1).find("the caller's text is handed back to the BBS as written"), std::string::npos) << last_log_line(1);
 }
 
 // The callers' messages pass through the node's folder: no other user reads it.
@@ -327,6 +369,281 @@ TEST_F(NodeRunner, WhatAKilledChainLeftReachesNoOneElse) {
     std::string message = read_file(next + "/INPUT.MSG");
     expect_body_and_tagline(message, sample("message-bob.txt") + sample("sigs/Bob Marten"), "the next caller");
     EXPECT_EQ(message.find("EVE-PRIVATE-TEXT"), std::string::npos) << visible(message);
+    // Nor does anything of it stay anywhere in the node runner's folders.
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(exec + "nodes")) {
+        if (!entry.is_regular_file()) continue;
+        EXPECT_EQ(read_file(entry.path().string()).find("EVE-PRIVATE-TEXT"), std::string::npos) << entry.path();
+    }
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a careless set-up or a hostile caller puts where the node runner
+// works: it touches nothing but regular files and folders of its own,
+// never through a link, never waiting on a FIFO; the caller's text is then
+// handed back as written.
+TEST_F(NodeRunner_posix, WhatIsNoFileOrFolderOfItsOwnIsLeftAlone) {
+    const std::string outside = dir / "outside";
+    struct Case {
+        const char* title;
+        std::function<void(const std::string& folder)> plant;  // given the BBS's node folder
+        bool signed_anyway;   // the chain still runs: only the planted entry is passed by
+        const char* log;      // a part of the log line, in the node's log or the nodes folder's
+    };
+    const std::vector<Case> cases = {
+        {"the node's folder a link to another folder",
+         [&](const std::string&) {
+             fs::create_directories(outside);
+             write_file(outside + "/chain-7", "keep\r\n");
+             fs::remove(exec + "nodes/1");
+             fs::create_directory_symlink(outside, exec + "nodes/1");
+         },
+         false, "is a link, not a folder"},
+        {"the node's folder writable by everyone",
+         [&](const std::string&) {
+             fs::create_directories(exec + "nodes/1");
+             fs::permissions(exec + "nodes/1", fs::perms::all);
+         },
+         false, "may be written by other users"},
+        {"the lock a link", [&](const std::string&) { fs::create_symlink(outside + "/made-by-lock", exec + "nodes/1/lock"); },
+         false, "lock is no regular file"},
+        {"the chain's log a link",
+         [&](const std::string&) {
+             fs::create_directories(outside);
+             write_file(outside + "/victim", "keep\r\n");
+             fs::create_symlink(outside + "/victim", exec + "nodes/1/chain.log");
+         },
+         true, "the chain ran"},
+        {"the chain's log a FIFO", [&](const std::string&) { mkfifo((exec + "nodes/1/chain.log").c_str(), 0600); }, false,
+         "chain.log is no regular file"},
+        {"the drop file a link to another node's",
+         [&](const std::string& folder) {
+             fs::create_directories(outside);
+             write_file(outside + "/CHAIN.TXT", "9\r\nBOB MARTEN\r\nBOB MARTEN\r\n");
+             fs::remove(folder + "/CHAIN.TXT");
+             fs::create_symlink(outside + "/CHAIN.TXT", folder + "/CHAIN.TXT");
+         },
+         false, "CHAIN.TXT is no regular file"},
+        {"the drop file a FIFO",
+         [&](const std::string& folder) {
+             fs::remove(folder + "/CHAIN.TXT");
+             mkfifo((folder + "/CHAIN.TXT").c_str(), 0600);
+         },
+         false, "CHAIN.TXT is no regular file"},
+        {"a user name of 40,000 bytes",
+         [&](const std::string& folder) { write_file(folder + "/CHAIN.TXT", "7\r\n" + std::string(40000, 'A') + "\r\n"); },
+         false, "has a line longer than 255 bytes"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(exec + "nodes");
+        fs::remove_all(outside);
+        fs::remove_all(dir / "bbs");
+        fs::create_directories(exec + "nodes/1");
+        std::string folder = node_folder(1, "ADA LOVELL");
+        fs::remove(folder + "/INPUT.MSG");
+        c.plant(folder);
+        harness::RunResult run = post(1, folder, sample_path(ada_body));
+        EXPECT_EQ(run.status, 0) << c.title << ": " << run.err;
+        if (c.signed_anyway) {
+            expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), c.title);
+        } else {
+            EXPECT_EQ(read_file(folder + "/INPUT.MSG"), sample(ada_body)) << c.title << ": the caller's text as written";
+        }
+        std::string logs;
+        for (const char* log : {"nodes/orvnode.log", "nodes/1/orvnode.log"}) {
+            if (fs::is_regular_file(fs::symlink_status(exec + log))) logs += read_file(exec + log);
+        }
+        EXPECT_NE(logs.find(c.log), std::string::npos) << c.title << ": " << logs;
+        // Nothing outside was made, changed or removed.
+        if (fs::exists(outside + "/chain-7") || fs::exists(outside + "/victim")) {
+            const std::string kept = fs::exists(outside + "/chain-7") ? "/chain-7" : "/victim";
+            EXPECT_EQ(read_file(outside + kept), "keep\r\n") << c.title;
+            EXPECT_EQ(fs::status(outside).permissions(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                             fs::perms::others_read | fs::perms::others_exec)
+                << c.title << ": the target's mode changed";
+            EXPECT_FALSE(exists(outside + "/orvnode.log")) << c.title;
+        } else {
+            EXPECT_EQ(std::string(c.title).find("link to another folder"), std::string::npos) << "its files were removed";
+        }
+        EXPECT_FALSE(exists(outside + "/made-by-lock")) << c.title;
+    }
+}
+
+// With an editor named, a message file that the editor left alone goes only
+// when it is a regular file in the BBS's folder for the caller: never a
+// FIFO or device, never a file elsewhere.
+TEST_F(NodeRunner_posix, AnUnsavedMessageGoesOnlyWhereTheBbsKeepsIt) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    write_file(dir / "elsewhere.txt", "a file outside the BBS\r\n");
+    run_orvnode(exec, folder, {"1", dir / "elsewhere.txt", exec + "SYNCEDIT", dir / "elsewhere.txt"});
+    EXPECT_EQ(read_file(dir / "elsewhere.txt"), "a file outside the BBS\r\n");
+    mkfifo((folder + "/INPUT.MSG").c_str(), 0600);
+    harness::RunResult run = post(1, folder, "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(fs::is_fifo(folder + "/INPUT.MSG")) << "the FIFO was removed";
+    // A message file that is a link, with no editor: the file it leads to is
+    // none of the caller's, and the chain never reads it.
+    fs::remove(folder + "/INPUT.MSG");
+    write_file(dir / "private.txt", "ROOT'S SECRET\r\n");
+    fs::create_symlink(dir / "private.txt", folder + "/INPUT.MSG");
+    post(1, folder, "", false);
+    EXPECT_EQ(read_file(dir / "private.txt"), "ROOT'S SECRET\r\n");
+    EXPECT_TRUE(fs::is_symlink(folder + "/INPUT.MSG"));
+    EXPECT_NE(last_log_line(1).find("INPUT.MSG is no regular file; nothing is changed"), std::string::npos) << last_log_line(1);
+    EXPECT_EQ(read_file(exec + "nodes/1/orvnode.log").find("ROOT'S SECRET"), std::string::npos);
+}
+
+// A run killed while it handed back leaves its finished message beside the
+// BBS's; the next run on the node takes it away.
+TEST_F(NodeRunner, TheNextRunRemovesAFinishedMessageLeftBeside) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    write_file(folder + "/INPUT.MSG.orvnew", "EVE-PRIVATE-TEXT\r\n");
+    post(1, folder, sample_path(ada_body));
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "after a killed hand-back");
+    EXPECT_FALSE(exists(folder + "/INPUT.MSG.orvnew"));
+}
+
+// An anonymous post carries no one's signature: not the one uploaded under
+// the anonymous name, and not the caller's.
+TEST_F(NodeRunner, AnAnonymousPostCarriesNoSignature) {
+    write_file(dir / "sigs/Anonymous", "SIGNED BY WHOEVER UPLOADED IT\r\n");
+    struct Case {
+        const char* title;
+        std::string user;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"the BBS names the post Anonymous", "Anonymous", {}},
+        {"the BBS names it in capitals", "ANONYMOUS", {}},
+        {"the set-up says the post is anonymous", "ADA LOVELL", {"--anonymous"}},
+    };
+    for (const Case& c : cases) {
+        std::string folder = node_folder(1, c.user);
+        fs::remove(folder + "/INPUT.MSG");
+        std::vector<std::string> words = entry_words("1", exec, folder);
+        words.insert(words.begin(), c.options.begin(), c.options.end());
+        run_orvnode(exec, folder, words, sample_path(ada_body));
+        expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), sample(ada_body), c.title);
+    }
+}
+
+// On WWIV the chain's appended part goes back in pipe codes; the caller's
+// own text, Ctrl-A bytes and all, stays byte for byte.
+TEST_F(NodeRunner, WwivColoursSayTheAppendedPartInPipeCodes) {
+    std::string folder = node_folder(1, "BOB MARTEN");
+    const std::string typed = "Hi \x01Rall\r\n";
+    write_file(dir / "typed.txt", typed);
+    std::vector<std::string> words = entry_words("1", exec, folder);
+    words.insert(words.begin(), "--colours=wwiv");
+    run_orvnode(exec, folder, words, dir / "typed.txt");
+    const std::string message = read_file(folder + "/INPUT.MSG");
+    ASSERT_EQ(message.substr(0, typed.size()), typed);
+    const std::string appended = message.substr(typed.size());
+    EXPECT_NE(appended.find("\r\n|07---|12ORVD v1.1 |04* |12"), std::string::npos) << visible(appended);
+    EXPECT_EQ(appended.find('\x01'), std::string::npos) << visible(appended);
+    EXPECT_NE(appended.find(sample("sigs/Bob Marten").substr(0, 10)), std::string::npos) << visible(appended);
+}
+
+}  // namespace
+
+namespace {
+
+// The node runner holds a block of the message at a time, whatever its
+// size: under an address-space limit far below the message's size, the
+// chain still runs.
+TEST_F(NodeRunner_posix, AMessageLargerThanTheMemoryLimitIsSigned) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    std::string line = std::string(70, 'x') + "\r\n";
+    std::string typed;
+    typed.reserve(line.size() * 1500000);
+    for (int i = 0; i < 1500000; ++i) typed += line;  // 108 MB
+    write_file(folder + "/INPUT.MSG", typed);
+    harness::RunOptions options;
+    options.dir = folder;
+    harness::RunResult run =
+        harness::run({"prlimit", "--as=67108864", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(last_log_line(1).substr(20), "node 1: the chain ran; the finished message is handed back to the BBS");
+    const std::string message = read_file(folder + "/INPUT.MSG");
+    EXPECT_TRUE(message.compare(0, typed.size(), typed) == 0) << "the caller's text kept";
+    expect_body_and_tagline(message.substr(typed.size() - line.size()), line + ada_finished_body().substr(sample(ada_body).size()),
+                            "after 108 MB");
+}
+
+// A stop while the chain runs (the BBS ending the editor entry, a hang-up)
+// ends the run at its next step: status 0, the caller's text as written,
+// one log line.
+TEST_F(NodeRunner_posix, AStopDuringTheChainHandsBackTheTextAsWritten) {
+    // A tagline stage that takes its time: the stop comes while it runs.
+    write_file(exec + "orvmotto", "#!/bin/sh\n/bin/sleep 5\n");
+    fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+    harness::RunOptions options;
+    options.dir = folder;
+    harness::RunResult run = harness::run(
+        {"timeout", "--preserve-status", "-s", "TERM", "0.5", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == sample(ada_body)) << "the caller's text as written";
+    const std::string log = read_file(exec + "nodes/1/orvnode.log");
+    EXPECT_NE(last_log_line(1).find("orvnode was asked to stop"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// A save of the same size as the BBS's draft, in the same second (or on a
+// file system that keeps times to two seconds), is a save.
+TEST_F(NodeRunner_posix, ASaveAsLongAsTheDraftInTheSameSecondIsASave) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    const std::string typed = sample(ada_body);
+    write_file(folder + "/INPUT.MSG", std::string(typed.size(), 'q'));
+    write_file(dir / "typed.txt", typed);
+    // An editor that saves under the draft's own time of change.
+    const std::string editor = "cp '" + dir / "typed.txt" + "' INPUT.MSG.new && touch -r INPUT.MSG INPUT.MSG.new && mv INPUT.MSG.new INPUT.MSG";
+    run_orvnode(exec, folder, {"1", folder + "/INPUT.MSG", "/bin/sh", "-c", editor});
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "a save as long as the draft");
+}
+
+// Each run's chain log begins empty: a write error an earlier run logged
+// is not taken for this run's.
+TEST_F(NodeRunner, AnEarlierRunsWriteErrorIsNotThisRunsFailure) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::create_directories(exec + "nodes/1");
+    write_file(exec + "nodes/1/chain.log", "Error writing i.msg: disk full\r\n");
+    post(1, folder, sample_path(ada_body));
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "after an earlier write error");
+    EXPECT_EQ(read_file(exec + "nodes/1/chain.log").find("Error writing"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// A program of the chain talks to no caller: what it writes to its output
+// or error output goes to the chain's log, and it reads nothing of the
+// caller's terminal.
+TEST_F(NodeRunner_posix, TheChainsProgramsNeitherReachNorReadTheCallersTerminal) {
+    write_file(exec + "orvmotto",
+               "#!/bin/sh\n/bin/echo STAGE-OUTPUT\n/bin/echo STAGE-ERROR >&2\n/bin/cat > '" + dir / "read-by-stage" + "'\n");
+    fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+    harness::RunOptions options;
+    options.dir = folder;
+    options.input = "CALLER-KEYSTROKES\r\n";
+    harness::RunResult run = harness::run({exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out + run.err, "") << "reached the caller's terminal";
+    EXPECT_EQ(read_file(dir / "read-by-stage"), "") << "the stage read the caller's terminal";
+    const std::string chain_log = read_file(exec + "nodes/1/chain.log");
+    EXPECT_NE(chain_log.find("STAGE-OUTPUT"), std::string::npos) << chain_log;
+    EXPECT_NE(chain_log.find("STAGE-ERROR"), std::string::npos) << chain_log;
 }
 
 }  // namespace

@@ -113,7 +113,9 @@ TEST_F(TwoRunsOnOneNode, AKilledRunnerLeavesNoChainToMeetTheNext) {
     std::promise<int> ada_pid;
     slow.started = [&](int pid) { ada_pid.set_value(pid); };
     std::string ada_folder = node_folder(1, "ADA LOVELL");
-    auto ada = std::async(std::launch::async, [&] { return post(1, ada_folder, sample_path(ada_body), true, slow); });
+    auto ada = std::async(std::launch::async, [&] {
+        return run_orvnode_as_is(exec, ada_folder, entry_words("1", exec, ada_folder), sample_path(ada_body), slow);
+    });
     const int pid = ada_pid.get_future().get();
     const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (size_of(beats) == 0 && std::chrono::steady_clock::now() < give_up) {

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,40 @@ TEST_P(ManPage, FormatsCleanlyAndNamesEveryOption) {
     for (auto it = std::sregex_iterator(text.begin(), text.end(), option); it != std::sregex_iterator(); ++it, ++options)
         EXPECT_NE(plain.out.find(it->str()), std::string::npos) << page.program << ".1 lacks " << it->str();
     EXPECT_GT(options, 0) << "no option in the usage text: " << text;
+}
+
+// The whitespace-separated words of a text.
+std::vector<std::string> words_of(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// The text after the first `from` up to the next `to`; empty without a `from`.
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    std::size_t start = text.find(from);
+    if (start == std::string::npos) return "";
+    start += from.size();
+    return text.substr(start, text.find(to, start) - start);
+}
+
+// orvcheck's page and its usage text are made from its one table of rules:
+// the packed page, as groff shows it, says what the usage text says, rule
+// for rule, and gives the same exit statuses. Lines as long as a paragraph,
+// so that no word is broken.
+TEST(ManPageOfOrvcheck, SaysWhatItsUsageSays) {
+    const Unpacked& u = unpack(linux_archive());
+    std::string file = u.unpacked / (u.top + "/share/man/man1/orvcheck.1");
+    harness::RunResult page =
+        harness::run({"groff", "-man", "-Tascii", "-P-c", "-P-b", "-P-u", "-rLL=4000n", "-rHY=0", file}, {});
+    ASSERT_EQ(page.status, 0) << page.err;
+    harness::RunResult usage = harness::run({u.unpacked / (u.top + "/tools/orvcheck"), "--help"}, {});
+    ASSERT_EQ(usage.status, 0);
+    std::vector<std::string> rules = words_of(between(usage.out, "exec directory:\n", "\nExit status:"));
+    EXPECT_GT(rules.size(), 100u) << usage.out;
+    EXPECT_EQ(words_of(between(page.out, "--help lists them:", "\nOPTIONS")), rules) << page.out;
+    std::vector<std::string> statuses = words_of(between(usage.out, "\nExit status:", "\n\n"));
+    EXPECT_GT(statuses.size(), 10u) << usage.out;
+    EXPECT_EQ(words_of(between(page.out, "\nEXIT STATUS", "\nSEE ALSO")), statuses) << page.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Program, ManPage,
