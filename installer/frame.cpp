@@ -55,13 +55,19 @@ std::string ask(std::string_view prompt) {
     }
 }
 
-std::string ask_for_directory(std::string_view prompt) {
+std::string ask_for_directory(std::string_view prompt, LongestCommand longest_command) {
     for (;;) {
         std::string answer = ask(prompt);
-        if (!is_misread_in_commands(answer, platform::special_in_commands)) return answer;
-        std::string held;
-        for (char c : platform::special_in_commands) (held += c) += ' ';
-        platform::print_line("A directory name must not hold " + held + "or a control character.");
+        if (is_misread_in_commands(answer, platform::special_in_commands)) {
+            std::string held;
+            for (char c : platform::special_in_commands) (held += c) += ' ';
+            platform::print_line("A directory name must not hold " + held + "or a control character.");
+        } else if (platform::too_long_answer_refused && longest_command(answer).size() > platform::longest_command) {
+            const std::size_t longest = platform::longest_command - longest_command("").size();
+            platform::print_line("A directory name must not be longer than " + std::to_string(longest) + " characters.");
+        } else {
+            return answer;
+        }
     }
 }
 

@@ -2,8 +2,8 @@
 // for the signature directory, the BBS directory and whether SyncEdit is
 // registered; it has the signature directory made and writes orvand.cfg,
 // install.bat and orvwrap.bat. Every answer is used as it was typed, but for
-// a directory that the command interpreter would misread, which is refused
-// and asked for again (frame.h).
+// a directory that the command interpreter would misread (or, on Win32, one
+// too long for its commands), which is refused and asked for again (frame.h).
 #include <string>
 
 #include "common/chain.h"
@@ -16,6 +16,17 @@
 using platform::clear_screen;
 using platform::place_cursor;
 using platform::print_line;
+
+namespace {
+
+std::string signature_directory_making(const std::string& signature_directory) { return "mkdir " + signature_directory; }
+
+// The longest command of the BBS directory: install.bat's lines are shorter.
+std::string older_wrapper_removal(const std::string& bbs_directory) {
+    return "del " + bbs_directory + "\\exec\\" + std::string(chain::wrapper_file);
+}
+
+}  // namespace
 
 int main() {
     start_installer();
@@ -37,8 +48,8 @@ int main() {
     print_line("Remember! When you enter the directory name, do not make it end in an '\\'!");
     print_line(" An example of the proper syntax is:  C:\\USERSIGS");
     print_line("");
-    std::string signature_directory = ask_for_directory("Enter the user directory name now: ");
-    run_command("mkdir " + signature_directory);
+    std::string signature_directory = ask_for_directory("Enter the user directory name now: ", signature_directory_making);
+    run_command(signature_directory_making(signature_directory));
 
     // Screen 2: the BBS directory.
     clear_screen();
@@ -46,8 +57,8 @@ int main() {
     print_line("directory...nothing more. Also keep in mind not to use the '\\'!");
     print_line("Here is an example of what you should enter:  C:\\SBBS");
     print_line("");
-    std::string bbs_directory = ask_for_directory("Enter directory now: ");
-    run_command("del " + bbs_directory + "\\exec\\" + std::string(chain::wrapper_file));
+    std::string bbs_directory = ask_for_directory("Enter directory now: ", older_wrapper_removal);
+    run_command(older_wrapper_removal(bbs_directory));
 
     // Screen 3: the editor.
     clear_screen();
@@ -81,7 +92,7 @@ int main() {
     platform::wait_for_key_or_seconds(2);
 
     // The wrapper replaces every older one.
-    run_command("del " + bbs_directory + "\\exec\\" + std::string(chain::wrapper_file));
+    run_command(older_wrapper_removal(bbs_directory));
     run_command("del " + std::string(chain::wrapper_file));
     clear_screen();
     TextOutput& wrapper = open_for_appending(chain::wrapper_file.data());

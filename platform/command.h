@@ -15,9 +15,16 @@ constexpr std::size_t longest_command = 124;
 
 /// The characters that the interpreter reads as more than text in a command
 /// or a batch line, besides the control bytes (0x00 to 0x1F, 0x7F), which
-/// every interpreter misreads: "&|<>^%" for cmd.exe on Win32, "%" for
-/// doscmd on POSIX hosts.
+/// every interpreter misreads: for cmd.exe on Win32 its parameter
+/// separators ",;=", the "+" that copy reads as joining files, "()" and
+/// "&|<>^%"; "%" for doscmd on POSIX hosts.
 extern const std::string_view special_in_commands;
+
+/// Whether an answer too long for a command it goes into is refused when it
+/// is typed, so that the question comes again (Win32), or ends the
+/// installer with "command too long" when that command comes, as under DOS
+/// (POSIX hosts).
+extern const bool too_long_answer_refused;
 
 /// The characters, besides the control bytes, that a word handed to a batch
 /// file as one of its parameters must not hold, since the interpreter would

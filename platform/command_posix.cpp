@@ -11,6 +11,7 @@ namespace platform {
 // doscmd substitutes %0 to %9, %% and %NAME% in a batch line; it splits a
 // line at nothing else.
 const std::string_view special_in_commands = "%";
+const bool too_long_answer_refused = false;
 const std::string_view special_in_batch_parameters = " %\"";
 
 std::vector<std::string> extensions_run_by_name() { return {}; }

@@ -12,9 +12,12 @@
 
 namespace platform {
 
-// cmd.exe joins commands with & and |, redirects with < and >, escapes with
-// ^ and expands %NAME% on a command line and in a batch line.
-const std::string_view special_in_commands = "&|<>^%";
+// cmd.exe splits a command's words at , ; and = as at a blank ("del C:\A,B"
+// deletes C:\A), copy joins files at +, a parenthesis ends or opens a block;
+// it joins commands with & and |, redirects with < and >, escapes with ^ and
+// expands %NAME% on a command line and in a batch line.
+const std::string_view special_in_commands = ",;=+()&|<>^%";
+const bool too_long_answer_refused = true;
 const std::string_view special_in_batch_parameters = " ,;=+()&|<>^%\"";
 
 std::vector<std::string> extensions_run_by_name() {

@@ -37,7 +37,8 @@ struct ProgramRun {
 
 /// Starts the program and waits until it has ended. Every program started
 /// so ends when this program is killed (Win32: a job that closes with this
-/// process; POSIX hosts: they share its lock, see hold_lock).
+/// process, which a program that cannot be put in is not started;
+/// POSIX hosts: they share its lock, see hold_lock).
 ProgramRun run_program(const ProgramStart& start);
 
 /// The interpreter that lies beside the system's programs and runs their

@@ -104,11 +104,12 @@ TEST_F(InstallerRun, TheEndOfTheInputBeforeAnAnswerEndsLikeTheBreakKey) {
 // A directory answer with a character that the host's interpreter reads as
 // more than text would give commands and an install script that do not do
 // what they say: cmd.exe splits "del BBS&Tools\exec\orvwrap.bat" at the
-// "&", and still shows "Installation is complete!"; a CR from a script
-// makes mkdir create "secret\rjunk" while the stages read "secret". Such an
-// answer is refused with a line that says why, and the question comes again.
-// doscmd, the native interpreter, reads only "%" (in install.bat) and the
-// control bytes so.
+// "&", and still shows "Installation is complete!"; it splits
+// "del C:\A,B\exec\orvwrap.bat" at the comma, and del asks whether to
+// delete all of C:\A; a CR from a script makes mkdir create "secret\rjunk"
+// while the stages read "secret". Such an answer is refused with a line that
+// says why, and the question comes again. doscmd, the native interpreter,
+// reads only "%" (in install.bat) and the control bytes so.
 TEST_F(InstallerRun, RefusesADirectoryThatTheInterpreterWouldMisread) {
     struct DirectoryCase {
         const char* name;
@@ -116,6 +117,7 @@ TEST_F(InstallerRun, RefusesADirectoryThatTheInterpreterWouldMisread) {
         bool signatures;           // typed for the signature directory, else for the BBS directory
         bool refused_natively;
         bool refused_on_win32;
+        std::string answer = "";   // the answer in the typed line, when not the line itself
     };
     const std::vector<DirectoryCase> cases = {
         {"ampersand", "BBS&Tools", false, false, true},
@@ -123,13 +125,18 @@ TEST_F(InstallerRun, RefusesADirectoryThatTheInterpreterWouldMisread) {
         {"redirections", "a<b>c", false, false, true},
         {"caret", "sigs^2", true, false, true},
         {"percent", "bbs%PATH%", false, true, true},
+        {"comma, in quotes", "\"C:\\A,B\"", false, false, true, "C:\\A,B"},
+        {"semicolon", "sigs;old", true, false, true},
+        {"equals sign", "C:\\A=B", false, false, true},
+        {"plus sign", "C:\\BBS+old", false, false, true},
+        {"parentheses", "C:\\BBS (old)", true, false, true},
         {"carriage return", "secret\rjunk", true, true, true},
         {"tab", "a\tb", false, true, true},
         {"escape", "sigs\x1b[2J", true, true, true},
-        {"blanks, dots, quotes and brackets", "My BBS.1 (old) [x] !$#@=+;", false, false, false},
+        {"blanks, dots, quotes and brackets", "My BBS.1 [x] !$#@'~{}", false, false, false},
     };
     const std::string refusal = harness::testing_win32_build()
-                                    ? "A directory name must not hold & | < > ^ % or a control character."
+                                    ? "A directory name must not hold , ; = + ( ) & | < > ^ % or a control character."
                                     : "A directory name must not hold % or a control character.";
     const std::string nl = line_end();
     for (const DirectoryCase& c : cases) {
@@ -137,6 +144,7 @@ TEST_F(InstallerRun, RefusesADirectoryThatTheInterpreterWouldMisread) {
         start_afresh();
         const bool refused = harness::testing_win32_build() ? c.refused_on_win32 : c.refused_natively;
         const std::string prompt = c.signatures ? "Enter the user directory name now: " : "Enter directory now: ";
+        const std::string answer = c.answer.empty() ? c.typed : c.answer;
         std::vector<std::string> answers = {"y", c.signatures ? c.typed : "sigs"};
         if (!c.signatures) answers.push_back(c.typed);
         if (refused) answers.push_back(c.signatures ? "sigs" : "bbs");
@@ -156,41 +164,70 @@ TEST_F(InstallerRun, RefusesADirectoryThatTheInterpreterWouldMisread) {
         } else {
             EXPECT_NE(result.out.find(asked), std::string::npos) << visible(result.out);
             EXPECT_EQ(result.out.find(refusal), std::string::npos) << visible(result.out);
-            std::string signatures = c.signatures ? c.typed : "sigs", bbs = c.signatures ? "bbs" : c.typed;
+            std::string signatures = c.signatures ? answer : "sigs", bbs = c.signatures ? "bbs" : answer;
             EXPECT_EQ(visible(read_file(at("orvand.cfg"))), visible(expected_configuration(signatures, bbs)));
         }
     }
 }
 
-TEST_F(InstallerRun, ACommandOfMoreThan124CharactersEndsWithAnError) {
+// The longest commands are "mkdir " and the signature directory, and "del ",
+// the BBS directory and "\exec\orvwrap.bat"; the interpreter takes 124
+// characters after "/C ". Natively, as under DOS, a longer one ends the
+// installer when it comes: a signature directory of 119 characters before
+// any file is written, a BBS directory of 104 after the signature directory
+// was made. On Win32 such an answer is refused when it is typed, with the
+// longest length it may have, and the question comes again: the sysop's
+// 110-character BBS directory no longer ends the installer half-way.
+TEST_F(InstallerRun, ADirectoryTooLongForItsCommandIsRefusedOnWin32AndEndsTheInstallerNatively) {
     struct LongCase {
         std::string signatures;
         std::string bbs;
-        std::vector<std::string> ran;
-        bool finished;
+        const char* refusal;  // empty: the answers fit
     };
     const std::string s118(118, 's'), s119(119, 's'), b103(103, 'b'), b104(104, 'b');
     const std::vector<LongCase> cases = {
-        {s118, "bbs", expected_commands(s118, "bbs"), true},
-        {s119, "bbs", {}, false},
-        {"sigs", b103, expected_commands("sigs", b103), true},
-        {"sigs", b104, {"mkdir sigs"}, false},
+        {s118, "bbs", ""},
+        {s119, "bbs", "A directory name must not be longer than 118 characters."},
+        {"sigs", b103, ""},
+        {"sigs", b104, "A directory name must not be longer than 103 characters."},
+        {"sigs", "C:\\" + std::string(107, 'b'), "A directory name must not be longer than 103 characters."},
     };
+    const std::string nl = line_end();
     for (const LongCase& c : cases) {
         SCOPED_TRACE("signatures " + std::to_string(c.signatures.size()) + ", bbs " + std::to_string(c.bbs.size()));
         start_afresh();
-        harness::RunResult result = run_installer(lines({"y", c.signatures, c.bbs, "n"}));
+        const bool too_long = *c.refusal != '\0';
+        const bool signatures_too_long = too_long && c.signatures.size() > 100;
+        std::vector<std::string> answers = {"y", c.signatures};
+        if (signatures_too_long) answers.push_back("sigs");
+        answers.push_back(c.bbs);
+        if (too_long && !signatures_too_long) answers.push_back("bbs");
+        answers.push_back("n");
+        harness::RunResult result = run_installer(lines(answers));
         EXPECT_EQ(result.status, 0);
-        if (logs_commands()) {
-            EXPECT_EQ(commands(), c.ran);
-        }
-        EXPECT_EQ(is_directory(at(c.signatures)), !c.ran.empty());
         auto files = installed_files();
-        if (c.finished) {
+        if (!too_long) {
+            EXPECT_TRUE(is_directory(at(c.signatures)));
             EXPECT_EQ(files["orvand.cfg"], expected_configuration(c.signatures, c.bbs));
+            if (logs_commands()) {
+                EXPECT_EQ(commands(), expected_commands(c.signatures, c.bbs));
+            }
+            EXPECT_EQ(result.out.find("must not be longer"), std::string::npos) << visible(result.out);
+        } else if (harness::testing_win32_build()) {
+            const std::string prompt = signatures_too_long ? "Enter the user directory name now: " : "Enter directory now: ";
+            const std::string fitting = signatures_too_long ? "sigs" : "bbs";
+            EXPECT_NE(result.out.find(prompt + (signatures_too_long ? c.signatures : c.bbs) + nl + c.refusal + nl + prompt +
+                                      fitting + nl),
+                      std::string::npos)
+                << visible(result.out);
+            EXPECT_EQ(files["orvand.cfg"], expected_configuration("sigs", "bbs"));
+            EXPECT_EQ(files["install.bat"], expected_install_block("bbs", true));
         } else {
+            if (logs_commands()) {
+                EXPECT_EQ(commands(), signatures_too_long ? std::vector<std::string>{} : std::vector<std::string>{"mkdir sigs"});
+            }
+            EXPECT_EQ(is_directory(at("sigs")), !signatures_too_long);
             EXPECT_TRUE(files.empty()) << "no file may be written before the error";
-            const std::string nl = line_end();
             EXPECT_NE(result.out.find(nl + "Error: command too long: more than 124 characters" + nl +
                                       "Press any key to end." + nl),
                       std::string::npos)

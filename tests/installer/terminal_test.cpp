@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -273,16 +274,43 @@ TEST_F(InstallerTerminal, TheBreakKeyEndsWhileAnAnswerIsTyped) {
 }
 
 TEST_F(InstallerTerminal, AnErrorWaitsForAKeyAndGivesTheTerminalBack) {
+    // Natively a signature directory too long for its mkdir command ends the
+    // installer; on Win32 such an answer is refused as it is typed, and a
+    // configuration file that can be neither removed nor written (read-only
+    // to Wine) ends it.
+    const bool win32 = harness::testing_win32_build();
+    std::map<std::string, std::string> kept;
+    if (win32) {
+        kept["orvand.cfg"] = "an older run's\r\n";
+        harness::write_file(install / "orvand.cfg", kept["orvand.cfg"]);
+        chmod((install / "orvand.cfg").c_str(), 0444);
+    }
     auto screen = start();
     ASSERT_TRUE(screen->wait_for_text("Ready to proceed? ")) << screen->screen();
     screen->answer("");
     ASSERT_TRUE(screen->wait_for_text("Enter the user directory name now: ")) << screen->screen();
-    screen->answer(std::string(119, 's'));
+    if (win32) {
+        screen->answer("sigs");
+        ASSERT_TRUE(screen->wait_for_text("Enter directory now: ")) << screen->screen();
+        screen->answer("bbs");
+        ASSERT_TRUE(screen->wait_for_text("Do you have SyncEdit registered? ")) << screen->screen();
+        screen->answer("n");
+    } else {
+        screen->answer(std::string(119, 's'));
+    }
     ASSERT_TRUE(screen->wait_for_text("Press any key to end.")) << screen->screen();
     std::vector<std::string> rows = screen->rows();
-    // The answer fills rows 13 and 14; the message stands on the next row.
-    EXPECT_EQ(rows[14], "Error: command too long: more than 124 characters");
-    EXPECT_EQ(rows[15], "Press any key to end.");
+    if (win32) {
+        auto error = std::find_if(rows.begin(), rows.end(), [](const std::string& row) { return row.rfind("Error: ", 0) == 0; });
+        ASSERT_NE(error, rows.end()) << screen->screen();
+        EXPECT_NE(error->find("orvand.cfg"), std::string::npos) << *error;
+        ASSERT_NE(error + 1, rows.end());
+        EXPECT_EQ(*(error + 1), "Press any key to end.");
+    } else {
+        // The answer fills rows 13 and 14; the message stands on the next row.
+        EXPECT_EQ(rows[14], "Error: command too long: more than 124 characters");
+        EXPECT_EQ(rows[15], "Press any key to end.");
+    }
     EXPECT_FALSE(screen->ends_within(1)) << "the installer must wait for the key";
     screen->keys({"Left"});  // a key that comes as several bytes
     ASSERT_TRUE(screen->wait_until_finished()) << screen->screen();
@@ -291,7 +319,7 @@ TEST_F(InstallerTerminal, AnErrorWaitsForAKeyAndGivesTheTerminalBack) {
     if (auto log = screen->command_log()) {
         EXPECT_EQ(*log, "");
     }
-    EXPECT_TRUE(harness::snapshot(install.path()).empty());
+    EXPECT_EQ(harness::snapshot(install.path()), kept);
 }
 
 TEST_F(InstallerTerminal, TheBreakKeyEndsTheWaitAfterTheInstallScriptWithTheFilesClosed) {

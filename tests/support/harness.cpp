@@ -133,6 +133,7 @@ RunResult run(const std::vector<std::string>& argv, const RunOptions& options) {
         return result;
     }
 
+    if (options.started) options.started(pid);
     signal(SIGPIPE, SIG_IGN);
     std::size_t fed = 0;
     int in_fd = in[1];

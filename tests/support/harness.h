@@ -5,6 +5,7 @@
 // build's own Wine prefix).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ struct RunOptions {
     std::string input;                      ///< standard input (a pipe)
     std::vector<std::string> environment;   ///< extra NAME=value entries
     int timeout_seconds = 60;               ///< killed after this
+    std::function<void(int)> started;       ///< told the process id once it runs
 };
 
 /// Runs `argv` (argv[0] a path or a name on PATH) and waits for it.
