@@ -685,3 +685,19 @@ TEST_F(NodeRunner, TooLittleRoomForTheChainHandsBackTheTextAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// When orvnode runs the editor itself, the edit begins when orvnode starts:
+// however long the caller types, the drop file the BBS wrote just before is
+// this edit's.
+TEST_F(NodeRunner_posix, ALongEditInTheRunnersOwnEditorIsSigned) {
+    std::string folder = node_folder(1, "ADA LOVELL");
+    // Written 58 s before orvnode starts; the caller then types for 4 s more.
+    fs::last_write_time(folder + "/CHAIN.TXT", fs::file_time_type::clock::now() - std::chrono::seconds(58));
+    const std::string editor = "/bin/sleep 4 && cp '" + sample_path(ada_body) + "' INPUT.MSG";
+    run_orvnode(exec, folder, {"1", folder + "/INPUT.MSG", "/bin/sh", "-c", editor});
+    expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "a long edit");
+}
+
+}  // namespace
