@@ -701,3 +701,20 @@ TEST_F(NodeRunner_posix, ALongEditInTheRunnersOwnEditorIsSigned) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stage that could not write out the end of the work file says so on its
+// output; the finished message may still begin with the caller's text, but
+// it is not the whole message: the caller's text goes back as written.
+TEST_F(NodeRunner_posix, AStageThatCouldNotWriteHandsBackTheTextAsWritten) {
+    write_file(exec + "orvmotto", "#!/bin/sh\nprintf 'Error writing i.msg: disk full\\r\\n'\n");
+    fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    post(1, folder, sample_path(ada_body));
+    EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == sample(ada_body)) << "the caller's text as written";
+    EXPECT_EQ(last_log_line(1).substr(20), "node 1: the chain failed (a stage could not write; see chain.log); "
+                                           "the caller's text is handed back to the BBS as written");
+}
+
+}  // namespace
