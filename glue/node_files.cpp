@@ -2,6 +2,7 @@
 #include "glue/node_files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -9,7 +10,6 @@
 #include <system_error>
 
 #include "common/chain.h"
-#include "common/colour_codes.h"
 #include "common/tagline_header.h"
 #include "glue/copied_text.h"
 #include "platform/dos_path.h"
@@ -153,28 +153,68 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
     return close_written(out, to, why_not);
 }
 
+namespace {
+
+// The first bytes of a line that tell whether the line is a tagline line.
+constexpr std::size_t line_start_looked_at = 512;
+
+// The text a caller's screen shows of the line's start, colour codes of
+// every language left out: Ctrl-A codes, WWIV's pipe and heart codes and
+// escape sequences.
+std::string shown_text(const std::string& line) {
+    std::string shown;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        const bool pipe_code = c == '|' && i + 2 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])) &&
+                               std::isdigit(static_cast<unsigned char>(line[i + 2]));
+        if (c == '\x01' || c == '\x03') {
+            ++i;
+        } else if (pipe_code) {
+            i += 2;
+        } else if (c == '\x1b' && i + 1 < line.size() && line[i + 1] == '[') {
+            for (i += 2; i < line.size() && !std::isalpha(static_cast<unsigned char>(line[i])); ++i) {
+            }
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
+// The tagline header as a caller reads it: "---ORVD v1.1 * ".
+std::string header_as_shown() { return shown_text(std::string(tagline_header)); }
+
+}  // namespace
+
 bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not) {
     text = {};
-    // A line that begins with the tagline header, as the chain writes it or
-    // as it went back to WWIV, is the chain's: a line that quotes one
-    // begins with the quote's mark instead.
-    const std::string header(tagline_header);
-    const std::string wwiv_form = colours::translated(header + "x", colours::Language::wwiv);
-    const std::string lines_begin[] = {"\r\n" + header, "\r\n" + wwiv_form.substr(0, wwiv_form.size() - 1)};
-    const std::size_t longest = std::max(lines_begin[0].size(), lines_begin[1].size());
-    // The text's start is a line's start; the last bytes of one block are
-    // looked at again with the next.
-    std::string tail = "\r\n";
+    // A line that shows the tagline header at its start is the chain's,
+    // whatever colour codes an editor or a BBS wrote around it (an editor
+    // writes them back in its own order, WWIV takes pipe codes): a line that
+    // quotes one begins with the quote's mark instead.
+    static const std::string header = header_as_shown();
+    std::string line;
+    bool after_cr = false;
+    auto line_ended = [&] {
+        if (shown_text(line).compare(0, header.size(), header) == 0) text.signed_once = true;
+        line.clear();
+    };
     bool read = each_block_of_callers_text(message, [&](const std::string& block) {
         text.size += block.size();
         if (text.blank && block.find_first_not_of("\r\n \t") != std::string::npos) text.blank = false;
-        tail += block;
-        for (const std::string& line_start : lines_begin) {
-            if (tail.find(line_start) != std::string::npos) text.signed_once = true;
+        // The copied text ends every line with CR LF; a lone LF is a byte of the line.
+        for (const char c : block) {
+            if (c == '\n' && after_cr) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                line_ended();
+            } else if (line.size() < line_start_looked_at) {
+                line += c;
+            }
+            after_cr = c == '\r';
         }
-        if (tail.size() >= longest) tail.erase(0, tail.size() - longest + 1);
         return true;
     });
+    if (!line.empty()) line_ended();
     if (!read) why_not = why(message, "cannot be read");
     return read;
 }

@@ -74,6 +74,11 @@ TEST(NodeFiles, CallersTextAcrossTheRunnersBlocks) {
          "Hi\r\n\r\n|07---|12ORVD v1.1 |04* |12A tagline\r\n", true},
         {"the header at the very start", stage_files::tagline_header() + "A tagline\r\n",
          stage_files::tagline_header() + "A tagline\r\n", true},
+        {"the header as an editor wrote its codes back, in its own order",
+         "Hi\r\n\r\n---\x01H\x01RORVD v1.1 \x01N\x01R* \x01HA tagline\r\n",
+         "Hi\r\n\r\n---\x01H\x01RORVD v1.1 \x01N\x01R* \x01HA tagline\r\n", true},
+        {"the header's words in a line of the caller's own", "I saw ---ORVD v1.1 * on a board\r\n",
+         "I saw ---ORVD v1.1 * on a board\r\n", false},
         {"a reply that quotes a signed message", "AL> " + stage_files::tagline_header() + "A tagline\r\nMy reply\r\n",
          "AL> " + stage_files::tagline_header() + "A tagline\r\nMy reply\r\n", false},
     };
