@@ -588,6 +588,48 @@ TEST_F(Synchronet3, CallerWithoutSignaturesGetsTheTaglineAlone) {
     expect_finished(stored_message("general", before + 1), text, {});
 }
 
+// Bob edits the post he has just made (Users Can Edit Posts): the BBS runs
+// the editor entry on the stored text again, and the message keeps its one
+// set of signatures and its one tagline.
+TEST_F(Synchronet3, EditOfAPostKeepsOneTagline) {
+    std::size_t before = message_count("general");
+    auto caller = log_on(bob, "General");
+    const std::vector<std::string> text = {"The modem base is back.", "Bring your own init strings."};
+    post(*caller, "Modems", text, "General");
+    ASSERT_EQ(message_count("general"), before + 1);
+    StoredMessage posted = stored_message("general", before + 1);
+    expect_finished(posted, text, {"Bob Marten"});
+
+    // Read the sub-board, go to the post by its number (the last one's
+    // number takes no Enter: no further digit could follow) and edit it:
+    // the cursor starts on its first line.
+    const std::string count = std::to_string(before + 1);
+    caller->type("R");
+    ASSERT_TRUE(caller->wait_for(" of " + count + "): ", {{"[Hit a key]", "\r"}})) << caller->tail();
+    caller->type(count);
+    ASSERT_TRUE(caller->wait_for("(" + count + " of " + count + "): ", {{"[Hit a key]", "\r"}})) << caller->tail();
+    caller->type("E");
+    const std::string added = "Edited: ";
+    ASSERT_TRUE(caller->wait_for("FSEditor")) << caller->tail();
+    ASSERT_TRUE(caller->wait_for("\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfe")) << caller->tail();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    caller->type(added);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    caller->type("\x1a");
+    ASSERT_TRUE(caller->wait_for("of " + std::to_string(before + 1) + "): ", {{"[Hit a key]", "\r"}}, 40)) << caller->tail();
+    caller->type("Q");
+    caller->hang_up();
+
+    ASSERT_EQ(message_count("general"), before + 1);
+    StoredMessage edited = stored_message("general", before + 1);
+    std::vector<std::string> edited_text = text;
+    edited_text[0] = added + edited_text[0];
+    expect_finished(edited, edited_text, {"Bob Marten"});
+    EXPECT_EQ(edited.body.substr(edited.body.rfind("\r\n", edited.body.size() - 3)),
+              posted.body.substr(posted.body.rfind("\r\n", posted.body.size() - 3)))
+        << "the tagline of the post stays";
+}
+
 // Debate takes anonymous posts only: the drop file names ANONYMOUS, and
 // the message carries neither Ada's signatures nor the one filed under the
 // anonymous name, only the tagline.
