@@ -3,7 +3,8 @@
 #
 #   install/  exactly what the installation directory holds, because
 #             install.bat copies every file of it into the exec directory:
-#             orvinst, the six stages, the node runner orvnode,
+#             orvinst, the six stages, the node runner orvnode, the
+#             signature door orvsig (it reads orvand.cfg beside it),
 #             taglines.orv, the Synchronet 3 module orvedit.js (and doscmd
 #             on POSIX)
 #   tools/    the sysop tools orvcheck and orvview
@@ -22,7 +23,7 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${orv_folder_permissions})
 # `cmake --install --strip` would do it; the build tree's programs, which the
 # tests run, keep theirs.
 install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
-install(TARGETS orvinst orvnode ${ORV_STAGES} DESTINATION install)
+install(TARGETS orvinst orvnode orvsig ${ORV_STAGES} DESTINATION install)
 install(FILES samples/taglines.orv modules/orvedit.js DESTINATION install)
 install(TARGETS orvcheck orvview DESTINATION tools)
 
@@ -34,10 +35,18 @@ else()
   install(TARGETS doscmd DESTINATION install)
   install(FILES docs/sysop-guide.md DESTINATION . RENAME sysop-guide.txt)
   # The pages carry the release's version.
-  foreach(page orvinst.1 orvnode.1 orvcheck.1 orvview.1 doscmd.1)
+  foreach(page orvinst.1 orvnode.1 orvsig.1 orvview.1 doscmd.1)
     configure_file(man/${page} man/${page} @ONLY)
     install(FILES ${CMAKE_BINARY_DIR}/man/${page} DESTINATION share/man/man1)
   endforeach()
+  # orvcheck's page takes its rules from orvcheck's own table.
+  set(orvcheck_page ${CMAKE_BINARY_DIR}/man/orvcheck.1)
+  configure_file(man/orvcheck.1 ${orvcheck_page}.in @ONLY)
+  add_custom_command(OUTPUT ${orvcheck_page}
+    COMMAND orvcheck_manual ${orvcheck_page}.in ${orvcheck_page}
+    DEPENDS orvcheck_manual ${orvcheck_page}.in)
+  add_custom_target(orvcheck_page ALL DEPENDS ${orvcheck_page})
+  install(FILES ${orvcheck_page} DESTINATION share/man/man1)
   set(CPACK_GENERATOR TGZ)
 endif()
 

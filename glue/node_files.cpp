@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "common/chain.h"
+#include "common/colour_codes.h"
 #include "common/tagline_header.h"
 #include "glue/copied_text.h"
 #include "platform/dos_path.h"
@@ -154,16 +155,24 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
 
 bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not) {
     text = {};
-    // The header may stand across two blocks: the last bytes of one are
+    // A line that begins with the tagline header, as the chain writes it or
+    // as it went back to WWIV, is the chain's: a line that quotes one
+    // begins with the quote's mark instead.
+    const std::string header(tagline_header);
+    const std::string wwiv_form = colours::translated(header + "x", colours::Language::wwiv);
+    const std::string lines_begin[] = {"\r\n" + header, "\r\n" + wwiv_form.substr(0, wwiv_form.size() - 1)};
+    const std::size_t longest = std::max(lines_begin[0].size(), lines_begin[1].size());
+    // The text's start is a line's start; the last bytes of one block are
     // looked at again with the next.
-    std::string tail;
-    const std::string_view header = tagline_header;
+    std::string tail = "\r\n";
     bool read = each_block_of_callers_text(message, [&](const std::string& block) {
         text.size += block.size();
         if (text.blank && block.find_first_not_of("\r\n \t") != std::string::npos) text.blank = false;
         tail += block;
-        if (tail.find(header) != std::string::npos) text.signed_once = true;
-        if (tail.size() >= header.size()) tail.erase(0, tail.size() - header.size() + 1);
+        for (const std::string& line_start : lines_begin) {
+            if (tail.find(line_start) != std::string::npos) text.signed_once = true;
+        }
+        if (tail.size() >= longest) tail.erase(0, tail.size() - longest + 1);
         return true;
     });
     if (!read) why_not = why(message, "cannot be read");

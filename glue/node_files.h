@@ -47,7 +47,7 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
 struct CallersText {
     std::uintmax_t size = 0;   ///< its bytes, as the stage appends them
     bool blank = true;         ///< no byte but line ends, blanks and tabs
-    bool signed_once = false;  ///< it holds a tagline header: a message the chain finished before
+    bool signed_once = false;  ///< a line begins with the tagline header: a message the chain finished before
 };
 bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not);
 

@@ -18,7 +18,7 @@
 namespace node {
 
 const char* const usage =
-    "usage: orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR "
+    "usage: orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR "
     "[ARGUMENT...]]";
 
 namespace {

@@ -1,7 +1,7 @@
 // orvnode: runs the chain for one node of a modern BBS, so that no two
 // callers ever meet in the chain's fixed file names.
 //
-//   orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR [ARGUMENT...]]
+//   orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE [EDITOR [ARGUMENT...]]
 //
 // The BBS starts it in place of its editor, in the folder where it wrote the
 // caller's drop file. It runs the editor (when named) on the caller's

@@ -36,7 +36,8 @@ constexpr const char* usage =
     "unless the file is UTF-8 text, which shows as it is.\n"
     "  --raw      writes the file's bytes as they are, for the terminal to obey\n"
     "  --version  shows the version of orvview\n"
-    "Exit status: 0 shown, 1 the file cannot be read, 2 bad usage.\n";
+    "Exit status: 0 shown, 1 the file cannot be read or the output cannot be\n"
+    "written, 2 bad usage.\n";
 
 constexpr std::size_t block_size = 64 * 1024;
 constexpr char ctrl_z = 0x1a;
@@ -76,11 +77,13 @@ void write_shown(std::string& shown, ShownAs as, bool& written) {
 }
 
 // Shows the file; false when it could not be read to the end of its text.
-// `written` turns false when the terminal refused what was shown.
+// `written` turns false when the terminal refused what was shown; the
+// rest of a file whose output cannot be written is not read.
 bool show(std::FILE* file, char* block, bool raw, bool& written) {
     if (raw) {
         platform::send_output_unchanged();
-        while (std::size_t got = std::fread(block, 1, block_size, file)) std::fwrite(block, 1, got, stdout);
+        while (std::size_t got = std::fread(block, 1, block_size, file))
+            if (std::fwrite(block, 1, got, stdout) != got) break;
         return !std::ferror(file);
     }
     ShownAs as = shown_as(platform::terminal_charset(), file, block);
@@ -91,10 +94,23 @@ bool show(std::FILE* file, char* block, bool raw, bool& written) {
         std::size_t got = std::fread(block, 1, block_size, file);
         going_on = view.add(std::string_view(block, got), shown) && got == block_size;
         write_shown(shown, as, written);
+        going_on = going_on && written && !std::ferror(stdout);
     }
     view.finish(shown);
     written = platform::write_to_terminal(shown) && written;
     return !std::ferror(file);
+}
+
+// Whether everything written to standard output reached it: a failed write
+// to a file or a pipe may show only in its error flag, for the C library
+// drops a block that it could not write.
+bool output_reached() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+// The status of a run that has written all it had to say.
+int status_after_writing(bool written = true) {
+    if (output_reached() && written) return 0;
+    std::fputs("orvview: cannot write the output\n", stderr);
+    return 1;
 }
 
 }  // namespace
@@ -103,11 +119,11 @@ int main(int argc, char** argv) {
     std::string_view first = argc > 1 ? argv[1] : "";
     if (argc == 2 && (first == "--help" || first == "/?")) {
         std::fputs(usage, stdout);
-        return 0;
+        return status_after_writing();
     }
     if (argc == 2 && first == "--version") {
         std::puts("orvview " ORV_VERSION);
-        return 0;
+        return status_after_writing();
     }
     bool raw = argc == 3 && first == "--raw";
     if ((argc != 2 && !raw) || (argc == 2 && first == "--raw")) {
@@ -125,5 +141,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "orvview: cannot read %s\n", path);
         return 1;
     }
-    return std::fflush(stdout) == 0 && written ? 0 : 1;
+    return status_after_writing(written);
 }

@@ -4,9 +4,11 @@
 // js_file.cpp File, main.cpp log). It runs one editor entry's command line
 // as the BBS's editor call does, external(cmd, mode, node_dir), and gives a
 // module only the globals that this system's module and the tests' editor
-// use: bbs (exec, node_num, online, logon_time), system (the directories),
-// file_exists, file_getcase, file_size, file_date, File, console.getkey (the
-// caller's keys), log with the LOG_ levels, argv, argc and exit. Each module
+// use: bbs (exec, node_num, online, logon_time, text), system (the
+// directories), user (number, alias, is_guest), file_exists, file_getcase,
+// file_size, file_date, file_remove, time, File (iniSetValue among its
+// methods), console.getkey (the caller's keys), log with the LOG_ levels,
+// argv, argc and exit. Each module
 // runs in a vm context of its own that holds nothing else: the ECMAScript
 // built-ins of later editions are taken out, and the source must parse as
 // ECMAScript 5 (acorn), as the BBS's engine, SpiderMonkey 1.8.5, reads it.
@@ -14,11 +16,15 @@
 //   node module_host.js SESSION.json
 //
 // SESSION.json: host ("linux" or "windows": the BBS's build, the latter with
-// its native programs under Wine), exec_dir, node_dir, temp_dir, mods_dir
-// (as the BBS spells them, with the trailing separator), node, online,
-// logon_time, command_line (the entry's, its specifiers expanded), mode (the
-// entry's mode bits), keyboard (a file of what the caller types; empty: the
-// caller types nothing), acorn (the folder of the acorn package).
+// its native programs under Wine), exec_dir, node_dir, temp_dir, mods_dir,
+// data_dir (as the BBS spells them, with the trailing separator), node,
+// online, logon_time, user (number, alias, guest), texts (text.dat strings
+// by their ids, where the sysop changed them), edit_seconds (how long the
+// caller spends in the editor: until the module's first bbs.exec() returns,
+// time() reads that much early), command_line (the entry's, its specifiers
+// expanded), mode (the entry's mode bits), keyboard (a file of what the
+// caller types; empty: the caller types nothing), acorn (the folder of the
+// acorn package).
 // Writes "log LEVEL TEXT" for each line of the BBS's log and last
 // "result N", what external() returned to the BBS.
 "use strict";
@@ -47,34 +53,61 @@ function host_path(bbs_path) {
     return bbs_path.replace(/^[Zz]:/, "").replace(/\\/g, "/");
 }
 
-function regular_file(bbs_path) {
-    try { return fs.statSync(host_path(bbs_path)).isFile(); } catch (e) { return false; }
+// xpdev's stat() of a path, links followed; null where there is none.
+function status_of(bbs_path) {
+    try { return fs.statSync(host_path(bbs_path)); } catch (e) { return null; }
+}
+
+// fexist(): anything but a folder (a FIFO or a device too).
+function not_a_folder(bbs_path) {
+    const status = status_of(bbs_path);
+    return status !== null && !status.isDirectory();
 }
 
 // fexistcase(): the name as spelt, else the one entry of its folder that
 // matches it in any letter case; the path as the BBS spells it, or undefined.
 function existing_case(bbs_path) {
-    if (regular_file(bbs_path)) return bbs_path;
+    if (not_a_folder(bbs_path)) return bbs_path;
     const cut = Math.max(bbs_path.lastIndexOf("/"), windows ? bbs_path.lastIndexOf("\\") : -1);
     const folder = bbs_path.slice(0, cut + 1), name = bbs_path.slice(cut + 1).toLowerCase();
     let entries = [];
     try { entries = fs.readdirSync(host_path(folder || ".")); } catch (e) { return undefined; }
     for (const entry of entries) {
-        if (entry.toLowerCase() === name && regular_file(folder + entry)) return folder + entry;
+        if (entry.toLowerCase() === name && not_a_folder(folder + entry)) return folder + entry;
     }
     return undefined;
 }
+
+// ctrl/text.dat as Synchronet ships it, for the strings a module here asks for.
+const shipped_texts = { Anonymous: "ANONYMOUS" };
+
+let clock_behind = Number(session.edit_seconds || 0);
+let exec_depth = 0;
 
 const bbs = {
     node_num: session.node,
     online: session.online ? 1 : 0,
     logon_time: session.logon_time,
     exec(cmd, mode, startup_dir) {
-        return external(String(cmd), typeof mode === "number" ? mode >>> 0 : 0, startup_dir === undefined ? "" : String(startup_dir));
+        ++exec_depth;
+        try {
+            return external(String(cmd), typeof mode === "number" ? mode >>> 0 : 0, startup_dir === undefined ? "" : String(startup_dir));
+        } finally {
+            // The caller's time in the editor is over when the outer module's call returns.
+            if (--exec_depth === 0) clock_behind = 0;
+        }
+    },
+    // js_bbs.cpp text(): a string id (Synchronet 3.20 on) or a number; null for none.
+    text(id) {
+        const texts = Object.assign({}, shipped_texts, session.texts || {});
+        if (typeof id !== "string") throw new Error("module host: bbs.text by number is not stood in for");
+        return Object.prototype.hasOwnProperty.call(texts, id) ? texts[id] : null;
     },
 };
 const system = { exec_dir: session.exec_dir, node_dir: session.node_dir, temp_dir: session.temp_dir,
-                 mods_dir: session.mods_dir };
+                 mods_dir: session.mods_dir, data_dir: session.data_dir };
+const caller = session.user || { number: 1, alias: "Sysop", guest: false };
+const user = { number: caller.number, alias: caller.alias, is_guest: !!caller.guest };
 
 let keyboard = session.keyboard ? fs.readFileSync(session.keyboard, "latin1") : "";
 const console_object = {
@@ -90,7 +123,8 @@ const console_object = {
     },
 };
 
-// js_file.cpp: a file of bytes, one character a byte.
+// js_file.cpp: a file of bytes, one character a byte, opened as fopen()
+// opens it.
 class File {
     constructor(name) {
         this.name = String(name);
@@ -99,19 +133,59 @@ class File {
     open(mode) {
         mode = mode === undefined ? "w+" : String(mode);
         const kind = mode.replace(/[bt]/g, "");
-        if (!/^[rwa]$/.test(kind)) throw new Error("module host: File.open mode " + mode + " is not stood in for");
+        if (!/^[rwa]\+?$/.test(kind)) throw new Error("module host: File.open mode " + mode + " is not stood in for");
         this.writing = kind !== "r";
         try {
-            if (kind === "r") this.bytes = fs.readFileSync(host_path(this.name), "latin1");
+            if (kind[0] === "r") this.bytes = fs.readFileSync(host_path(this.name), "latin1");
             else {
-                this.bytes = kind === "a" && regular_file(this.name) ? fs.readFileSync(host_path(this.name), "latin1") : "";
+                this.bytes = kind[0] === "a" && not_a_folder(this.name) ? fs.readFileSync(host_path(this.name), "latin1") : "";
                 fs.writeFileSync(host_path(this.name), this.bytes, "latin1");
             }
         } catch (e) {
             return false;
         }
-        this.offset = kind === "a" ? this.bytes.length : 0;
+        this.offset = kind[0] === "a" ? this.bytes.length : 0;
         this.is_open = true;
+        return true;
+    }
+    // The rest of the file, or `length` bytes of it.
+    read(length) {
+        if (!this.is_open) return null;
+        const end = length === undefined ? this.bytes.length : Math.min(this.bytes.length, this.offset + Number(length));
+        const text = this.bytes.slice(this.offset, end);
+        this.offset = end;
+        return text;
+    }
+    // xpdev's ini_file.c: the section found in any letter case, else added
+    // at the end; the key's line replaced, else put in after the section's
+    // last key; booleans written as true or false; the whole file written
+    // back. Only the forms the module uses are stood in for.
+    iniSetValue(section, key, value) {
+        if (!this.is_open || !this.writing) return false;
+        if (typeof value !== "boolean") throw new Error("module host: iniSetValue of a " + typeof value + " is not stood in for");
+        const lines = this.bytes.split(/\r?\n/);
+        if (lines[lines.length - 1] === "") lines.pop();
+        const section_of = (line) => { const m = /^\s*\[\s*(.*?)\s*\]/.exec(line); return m ? m[1] : null; };
+        let start = lines.findIndex((line) => section_of(line) === section);
+        if (start < 0) start = lines.findIndex((line) => (section_of(line) || "").toLowerCase() === section.toLowerCase());
+        if (start < 0) {
+            lines.push("[" + section + "]");
+            start = lines.length - 1;
+        }
+        let end = start + 1;
+        while (end < lines.length && section_of(lines[end]) === null) end++;
+        const text = key + "=" + (value ? "true" : "false");
+        const at = lines.slice(start + 1, end).findIndex((line) => {
+            const m = /^\s*([^=:]*?)\s*[=:]/.exec(line);
+            return m !== null && m[1].toLowerCase() === String(key).toLowerCase();
+        });
+        if (at >= 0) lines[start + 1 + at] = text;
+        else {
+            while (end > start + 1 && lines[end - 1] === "") end--;  // before blank lines, not after
+            lines.splice(end, 0, text);
+        }
+        this.bytes = lines.join("\n") + "\n";
+        fs.writeFileSync(host_path(this.name), this.bytes, "latin1");
         return true;
     }
     get position() { return this.is_open ? this.offset : -1; }
@@ -227,11 +301,14 @@ function run_module(cmd, startup_dir) {
     class ContextFile extends File {}
     ContextFile.prototype.context_array = context_array;
     const globals = Object.assign({
-        bbs, system, argv, argc: words.length, File: ContextFile, console: console_object,
-        file_exists: (p) => regular_file(String(p)),
+        bbs, system, user, argv, argc: words.length, File: ContextFile, console: console_object,
+        file_exists: (p) => not_a_folder(String(p)),
         file_getcase: (p) => existing_case(String(p)),
-        file_size: (p) => regular_file(String(p)) ? fs.statSync(host_path(String(p))).size : -1,
-        file_date: (p) => regular_file(String(p)) ? Math.floor(fs.statSync(host_path(String(p))).mtimeMs / 1000) : -1,
+        // flength() and fdate(): what stat() says, -1 for nothing there.
+        file_size: (p) => { const status = status_of(String(p)); return status ? status.size : -1; },
+        file_date: (p) => { const status = status_of(String(p)); return status ? Math.floor(status.mtimeMs / 1000) : -1; },
+        file_remove: (p) => { try { fs.unlinkSync(host_path(String(p))); return true; } catch (e) { return false; } },
+        time: () => Math.floor(Date.now() / 1000) - clock_behind,
         log(...values) {
             let level = LOG_LEVELS.LOG_INFO;
             if (values.length > 1 && typeof values[0] === "number") level = values.shift();
@@ -284,7 +361,7 @@ function external(cmd, mode, startup_dir) {
     } else {
         const program = cmd.split(" ")[0];
         const name = program.slice(program.lastIndexOf("/") + 1);
-        full = cmd[0] !== "/" && cmd[0] !== "." && regular_file(startup_dir + name) ? startup_dir + cmd : cmd;
+        full = cmd[0] !== "/" && cmd[0] !== "." && not_a_folder(startup_dir + name) ? startup_dir + cmd : cmd;
         argv = mode & EX_SH || /[<>|;"]/.test(full) ? [process.env.SHELL || "/bin/sh", "-c", full] : full.split(" ");
     }
     const run = child_process.spawnSync(argv[0], argv.slice(1), {

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/harness.h"
 #include "tests/support/sample_bbs.h"
@@ -341,7 +343,7 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{{}, {"1"}, {"x1", "m"}, {"0", "m"}, {"123456", "m"}}) {
         harness::RunResult run = run_orvnode(exec, dir.path(), args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_NE(run.err.find("usage: orvnode [--colours=wwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: orvnode [--colours=wwiv | -cwwiv] [--edit-began=UNIX-SECONDS] [--anonymous] NODE MESSAGE-FILE"), std::string::npos) << run.err;
     }
     EXPECT_NE(read_file(exec + "nodes/orvnode.log").find("bad arguments; usage: orvnode"), std::string::npos);
     EXPECT_FALSE(exists(exec + "nodes/0"));
@@ -723,6 +725,42 @@ TEST_F(NodeRunner_posix, TheChainsProgramsNeitherReachNorReadTheCallersTerminal)
     const std::string chain_log = read_file(exec + "nodes/1/chain.log");
     EXPECT_NE(chain_log.find("STAGE-OUTPUT"), std::string::npos) << chain_log;
     EXPECT_NE(chain_log.find("STAGE-ERROR"), std::string::npos) << chain_log;
+}
+
+}  // namespace
+
+namespace {
+
+// An exec directory on a file system with little room: the chain would run
+// out of it part way (under Wine a stage's failed write went unseen), so it
+// does not run, and the caller's text goes back as written.
+TEST_F(NodeRunner, TooLittleRoomForTheChainHandsBackTheTextAsWritten) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to mount a small file system";
+    // The whole exec directory on it: Wine takes a mount point inside it
+    // for a link.
+    const std::string disk = dir / "small-disk";
+    fs::create_directories(disk);
+    if (harness::run({"mount", "-t", "tmpfs", "-o", "size=64m", "tmpfs", disk}, {}).status != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    struct Unmount {
+        std::string at;
+        ~Unmount() { harness::run({"umount", at}, {}); }
+    } unmount{disk};
+    const std::string moved = disk + "/exec/";
+    fs::copy(exec, moved, fs::copy_options::recursive);
+    std::string folder = node_folder(1, "ADA LOVELL");
+    std::string typed;
+    for (int i = 0; i < 1000; ++i) typed += "A line of a long message, and another one after it.\r\n";
+    write_file(dir / "typed.txt", typed);
+    // Room for the message and 32 KiB more, no more.
+    const fs::space_info space = fs::space(disk);
+    write_file(disk + "/filler", std::string(space.available - typed.size() - 32 * 1024, 'f'));
+    run_orvnode(moved, folder, entry_words("1", moved, folder), dir / "typed.txt");
+    fs::remove(disk + "/filler");
+    EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == typed) << "the caller's text as written";
+    const std::string log = read_file(moved + "nodes/1/orvnode.log");
+    EXPECT_NE(log.find("the chain did not run (too little free space"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,10 @@ struct Archive {
     bool crlf_guide;                   // the guide's line ends made CR LF
 };
 
-// The programs of install/: the installer, the node runner and the stages.
+// The programs of install/: the installer, the node runner, the signature
+// door and the stages.
 const std::vector<std::string> installed = [] {
-    std::vector<std::string> programs = {"orvinst", "orvnode"};
+    std::vector<std::string> programs = {"orvinst", "orvnode", "orvsig"};
     for (const std::string& stage : stage_files::stage_programs()) programs.push_back(stage);
     return programs;
 }();
@@ -54,7 +57,7 @@ Archive linux_archive() {
     a.files = a.programs;
     a.files.insert({"install/taglines.orv", "install/orvedit.js", "sysop-guide.txt", "share/man/man1/orvinst.1",
                     "share/man/man1/orvcheck.1", "share/man/man1/orvview.1", "share/man/man1/doscmd.1",
-                    "share/man/man1/orvnode.1"});
+                    "share/man/man1/orvnode.1", "share/man/man1/orvsig.1"});
     return a;
 }
 
@@ -263,7 +266,7 @@ TEST_P(ManPage, FormatsCleanlyAndNamesEveryOption) {
     EXPECT_NE(plain.out.find("Orvandel " ORV_VERSION), std::string::npos) << plain.out;
     EXPECT_NE(plain.out.find(page.program + " -"), std::string::npos) << "no NAME line";
     if (page.usage_args.empty()) return;
-    std::string folder = page.program == "doscmd" ? "/install/" : "/tools/";
+    std::string folder = page.program == "doscmd" || page.program == "orvsig" ? "/install/" : "/tools/";
     std::vector<std::string> argv = {u.unpacked / (u.top + folder + page.program)};
     argv.insert(argv.end(), page.usage_args.begin(), page.usage_args.end());
     harness::RunResult usage = harness::run(argv, {});
@@ -275,9 +278,44 @@ TEST_P(ManPage, FormatsCleanlyAndNamesEveryOption) {
     EXPECT_GT(options, 0) << "no option in the usage text: " << text;
 }
 
+// The whitespace-separated words of a text.
+std::vector<std::string> words_of(const std::string& text) {
+    std::istringstream in(text);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// The text after the first `from` up to the next `to`; empty without a `from`.
+std::string between(const std::string& text, const std::string& from, const std::string& to) {
+    std::size_t start = text.find(from);
+    if (start == std::string::npos) return "";
+    start += from.size();
+    return text.substr(start, text.find(to, start) - start);
+}
+
+// orvcheck's page and its usage text are made from its one table of rules:
+// the packed page, as groff shows it, says what the usage text says, rule
+// for rule, and gives the same exit statuses. Lines as long as a paragraph,
+// so that no word is broken.
+TEST(ManPageOfOrvcheck, SaysWhatItsUsageSays) {
+    const Unpacked& u = unpack(linux_archive());
+    std::string file = u.unpacked / (u.top + "/share/man/man1/orvcheck.1");
+    harness::RunResult page =
+        harness::run({"groff", "-man", "-Tascii", "-P-c", "-P-b", "-P-u", "-rLL=4000n", "-rHY=0", file}, {});
+    ASSERT_EQ(page.status, 0) << page.err;
+    harness::RunResult usage = harness::run({u.unpacked / (u.top + "/tools/orvcheck"), "--help"}, {});
+    ASSERT_EQ(usage.status, 0);
+    std::vector<std::string> rules = words_of(between(usage.out, "exec directory:\n", "\nExit status:"));
+    EXPECT_GT(rules.size(), 100u) << usage.out;
+    EXPECT_EQ(words_of(between(page.out, "--help lists them:", "\nOPTIONS")), rules) << page.out;
+    std::vector<std::string> statuses = words_of(between(usage.out, "\nExit status:", "\n\n"));
+    EXPECT_GT(statuses.size(), 10u) << usage.out;
+    EXPECT_EQ(words_of(between(page.out, "\nEXIT STATUS", "\nSEE ALSO")), statuses) << page.out;
+}
+
 INSTANTIATE_TEST_SUITE_P(Program, ManPage,
                          testing::Values(Page{"orvinst", {}}, Page{"orvcheck", {"--help"}}, Page{"orvview", {"--help"}},
-                                         Page{"doscmd", {}}, Page{"orvnode", {}}),
+                                         Page{"doscmd", {}}, Page{"orvnode", {}},
+                                         Page{"orvsig", {"--help"}}),
                          [](const testing::TestParamInfo<Page>& info) { return info.param.program; });
 
 }  // namespace

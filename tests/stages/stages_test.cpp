@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,6 +119,14 @@ const std::vector<StageCase>& cases() {
          with(usual, {{"chain.txt", "1\r\nBob  \r\n"}, {"sigs/Bob  .ans", "blanks\r\n"}}), {{"i.msg", "blanks\r\n"}}},
         {"orvpen2 adds one backslash after a directory that ends in one", {"orvpen2"},
          with(usual, {{"orvand.cfg", "sigs\\\r\nr\r\nb\r\nn\r\n"}}), {{"i.msg", "\x01" "CBob's colour sig\r\n"}}},
+        // An empty signature directory leaves the name "\" and the user name,
+        // at the root of the drive, never in the stage directory: its files of
+        // the user's name are no signatures. The caller's text stays.
+        {"an empty signature directory appends no signature and keeps the text",
+         {"orvpre", "orvcopy", "orvtouch", "orvpen2", "orvpen5"},
+         with(usual, {{"orvand.cfg", "\r\nr\r\nb\r\nn\r\n"}, {"Bob.ans", "not a signature\r\n"},
+                      {"Bob", "not a signature\r\n"}}),
+         {{"i.msg", "Hello\r\nWorld\r\n"}}},
         {"orvpen2 finds nothing for an empty user name", {"orvpen2"},
          with(usual, {{"chain.txt", "1\r\n\r\n"}, {"sigs/.ans", "not a signature\r\n"}}), {{"i.msg", ""}}},
         {"orvpen5 finds nothing for an empty user name", {"orvpen5"}, with(usual, {{"chain.txt", "1\r\n\r\n"}}),
@@ -257,29 +267,6 @@ TEST(Stages, SignatureThatIsNoFileIsNeverRead) {
 // A tagline file whose line n is "Tagline n", with `count` lines.
 std::string numbered_taglines(int count) { return stage_files::numbered_lines(count, "Tagline"); }
 
-TEST(Tagline, AppendsOneBlockWithALineOfTheFirst250) {
-    TempDir dir;
-    put_files(dir, with(usual, {{"taglines.orv", numbered_taglines(300)}}));
-    const int runs = harness::testing_win32_build() ? 12 : 40;
-    for (int i = 0; i < runs; ++i) run_quietly("orvmotto", dir, "numbered taglines");
-    // Every block is an empty line and the header with one tagline; a draw
-    // of 0 (one run in 500) appends nothing.
-    std::string work = harness::read_file(dir / "i.msg");
-    std::regex block("\r\n" + std::regex_replace(header, std::regex(R"([.*])"), R"(\$&)") + "Tagline ([0-9]+)\r\n");
-    int blocks = 0;
-    std::string rest = work;
-    std::smatch m;
-    while (std::regex_search(rest, m, block) && m.position(0) == 0) {
-        int n = std::stoi(m[1]);
-        EXPECT_GE(n, 1);
-        EXPECT_LE(n, 250) << "lines after the 250th are never drawn";
-        rest = m.suffix();
-        ++blocks;
-    }
-    EXPECT_EQ(visible(rest), "") << "only whole tagline blocks";
-    EXPECT_GE(blocks, runs - 2);
-}
-
 // The tagline stage's test build with its clock set to `time` (HH:MM:SS.hh).
 void run_tagline_stage_at(const char* time, const TempDir& dir, const std::string& title) {
     harness::RunOptions options;
@@ -287,6 +274,51 @@ void run_tagline_stage_at(const char* time, const TempDir& dir, const std::strin
     harness::RunResult result = harness::run_program("test_orvmotto", dir.path(), {}, options);
     EXPECT_EQ(result.status, 0) << title << " at " << time;
     EXPECT_EQ(result.out + result.err, "") << title << " at " << time;
+}
+
+// `count` different times of day spread over the whole day, so that each
+// run at one of them makes a draw of its own, as runs minutes apart do.
+// Runs by the host's clock would follow one another within a few
+// hundredths of a second and share their draws, and a draw of 0 in a
+// shared hundredth would take about ten blocks with it. None of the first
+// 40 of these times draws 0, so every run at them appends its block.
+std::vector<std::string> times_over_the_day(int count) {
+    std::vector<std::string> times;
+    for (int i = 0; i < count; ++i) {
+        char time[16];
+        std::snprintf(time, sizeof time, "%02d:%02d:%02d.%02d", (i * 7 + 5) % 24, (i * 13 + 11) % 60, (i * 29 + 3) % 60,
+                      (i * 37 + 17) % 100);
+        times.push_back(time);
+    }
+    return times;
+}
+
+TEST(Tagline, AppendsOneBlockWithALineOfTheFirst250) {
+    TempDir dir;
+    put_files(dir, with(usual, {{"taglines.orv", numbered_taglines(300)}}));
+    const int runs = harness::testing_win32_build() ? 12 : 40;
+    const std::vector<std::string> times = times_over_the_day(runs);
+    for (const std::string& time : times) run_tagline_stage_at(time.c_str(), dir, "numbered taglines");
+    // Every block is an empty line and the header with one tagline, each
+    // appended after the blocks before it.
+    std::string work = harness::read_file(dir / "i.msg");
+    std::regex block("\r\n" + std::regex_replace(header, std::regex(R"([.*])"), R"(\$&)") + "Tagline ([0-9]+)\r\n");
+    int blocks = 0;
+    std::set<int> drawn;
+    std::string rest = work;
+    std::smatch m;
+    while (std::regex_search(rest, m, block) && m.position(0) == 0) {
+        int n = std::stoi(m[1]);
+        EXPECT_GE(n, 1);
+        EXPECT_LE(n, 250) << "lines after the 250th are never drawn; drawn at " << times[static_cast<std::size_t>(blocks)];
+        drawn.insert(n);
+        rest = m.suffix();
+        ++blocks;
+    }
+    EXPECT_EQ(visible(rest), "") << "only whole tagline blocks";
+    EXPECT_EQ(blocks, runs) << "one block for every run";
+    // Different times of day draw different lines.
+    EXPECT_GE(drawn.size(), static_cast<std::size_t>(runs * 3 / 4));
 }
 
 // Times of day and the draw each gives, found once from the generator that

@@ -41,6 +41,8 @@ public:
 
     /// Everything shown so far, as text.
     std::string shown() const;
+    /// Everything the BBS sent so far, escape sequences and all.
+    const std::string& received() const { return received_; }
     /// The last part of it, for a failure's message.
     std::string tail() const;
 

@@ -3,8 +3,11 @@
 // and output lines that must be there; every FAILED line must be expected.
 // Cases that only one host can show are registered for that host alone.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/guide.h"
 #include "tests/support/harness.h"
 #include "tests/support/stage_files.h"
 #include "tests/support/tmux_pane.h"
@@ -93,6 +97,10 @@ struct CheckCase {
         std::vector<std::string> lines;
     };
     std::optional<Outcome> win32 = {};  // where the Win32 build's outcome differs
+    // What files alone cannot make (modes, owners, a FIFO), done in the
+    // directory after them; a case that changes owners needs root.
+    void (*arrange)(const std::string& dir) = nullptr;
+    bool needs_root = false;
 };
 
 // A scenario whose outcome differs by host: the row as the native build
@@ -102,7 +110,17 @@ CheckCase on_win32(CheckCase row, int status, std::vector<std::string> lines) {
     return row;
 }
 
+// A scenario that needs more than files: `arrange` does it.
+CheckCase arranged(CheckCase row, void (*arrange)(const std::string& dir), bool needs_root = false) {
+    row.arrange = arrange;
+    row.needs_root = needs_root;
+    return row;
+}
+
 void PrintTo(const CheckCase& c, std::ostream* out) { *out << c.name; }
+
+// Owners that no entry of /etc/passwd names: the BBS's user, and a stranger.
+constexpr uid_t bbs_user = 54320, stranger = 54321;
 
 const std::string all_passed = "result  every check passed";
 const std::string self_append =
@@ -130,7 +148,7 @@ const std::vector<CheckCase>& cases() {
          {"orvcheck: checking .", "ok      orvand.cfg has its four lines", "ok      signature directory \"sigs\" exists (",
           "ok      orvwrap.bat is the installer's wrapper, byte for byte (18 lines)",
           "ok      the six stage programs are there: ", "ok      the node runner is there: orvnode",
-          "report  taglines.orv has 250 lines",
+          "ok      no nodes folder yet: orvnode makes it at its first run", "report  taglines.orv has 250 lines",
           "report  250 of them can ever be drawn: lines 1 to 250", full_chance,
           "ok      no empty tagline among lines 1 to 250", "ok      no repeated tagline among lines 1 to 250",
           "ok      no tagline among lines 1 to 250 is wider than 65 visible characters",
@@ -139,6 +157,102 @@ const std::vector<CheckCase>& cases() {
         // The node runner, which the modern set-ups start.
         {"NodeRunnerMissing", with({{"orvnode", std::nullopt}}), 0,
          {"warning orvnode", all_passed + ", 1 warning\n"}},
+
+        // The node runner's folders: nodes, and a folder nodes/N for each node.
+        on_win32({"NodeFoldersOfTheExecDirectorysOwner", with({{"nodes/1/", ""}, {"nodes/2/", ""}, {"nodes/2/lock", ""},
+                                                              {"nodes/2/orvnode.log", "a line\n"}}), 0,
+                  {"ok      nodes and the folders of nodes 1 and 2 are folders of the exec directory's owner, no links, "
+                   "that no other user may write\nok      no chain folder in nodes holds what a chain that did not end left\n",
+                   all_passed + "\n"}},
+                 0, {"ok      nodes and the folders of nodes 1 and 2 are folders, no links\n", all_passed + "\n"}),
+        {"NodesFolderWithoutNodes", with({{"nodes/", ""}, {"nodes/orvnode.log", ""}, {"nodes/lost+found/", ""}}), 0,
+         {"ok      nodes is a folder", all_passed + "\n"}, Host::both, {}, {"ok      no chain folder"}},
+        {"NodesIsAFile", with({{"nodes", "x"}}), 1,
+         {"FAILED  nodes is no folder: orvnode runs no chain on any node; move it away, and orvnode makes the folder at "
+          "its next run\n"}},
+        {"NodeFolderIsAFile", with({{"nodes/", ""}, {"nodes/3", "x"}, {"nodes/1/", ""}}), 1,
+         {"FAILED  nodes/3 is no folder: orvnode runs no chain on node 3 (the editor still runs); move it away, and "
+          "orvnode makes the folder at its next run\n"},
+         Host::both, {}, {"ok      nodes and"}},
+        {"NodeLockIsAFolder", with({{"nodes/4/lock/", ""}}), 1,
+         {"FAILED  nodes/4/lock is no plain file (a folder, a pipe or a device): orvnode runs no chain on node 4 (the "
+          "editor still runs); move it away, and orvnode makes the file at its next run\n"}},
+        // What a chain that did not end left in its chain folder: a caller's text.
+        {"LeftOverInAChainFolder", with({{"nodes/3/chain-7/exec/i.msg", "Dear all,\r\n"}, {"nodes/3/chain-7/chain.txt", "1\r\n"},
+                                         {"nodes/3/chain-8/", ""}, {"nodes/1/", ""}}), 0,
+         {"warning nodes/3/chain-7 holds what a chain that did not end left (chain.txt, exec/i.msg): a caller's text "
+          "may be among it; orvnode removes it at its next run on node 3\n",
+          all_passed + ", 1 warning\n"},
+         Host::both, {}, {"warning nodes/3/chain-8", "ok      no chain folder"}},
+        {"LeftOverNamesEscaped", with({{"nodes/2/chain-1/a\x1b]0;X\x07" "b", "x"}}), 0,
+         {"warning nodes/2/chain-1 holds what a chain that did not end left (a\\x1b]0;X\\x07b)"}, Host::posix},
+        {"NodesIsALink", with({{"elsewhere/1/", ""}}), 1,
+         {"FAILED  nodes is a link, and orvnode opens nothing through a link: orvnode runs no chain on any node; remove "
+          "the link, and orvnode makes the folder at its next run\n"},
+         Host::posix, {{"nodes", "elsewhere"}}, {"ok      nodes", "FAILED  nodes/1"}},
+        {"NodeFolderIsALink", with({{"nodes/1/", ""}, {"elsewhere/", ""}}), 1,
+         {"FAILED  nodes/5 is a link, and orvnode opens nothing through a link: orvnode runs no chain on node 5 (the "
+          "editor still runs); remove the link, and orvnode makes the folder at its next run\n"},
+         Host::posix, {{"nodes/5", "../elsewhere"}}, {"ok      nodes"}},
+        {"NodeLogIsALink", with({{"nodes/1/", ""}}), 1,
+         {"FAILED  nodes/1/orvnode.log is a link, and orvnode opens nothing through a link: orvnode writes no log line "
+          "there; remove the link, and orvnode makes the file at its next run\n"},
+         Host::posix, {{"nodes/1/orvnode.log", "/etc/passwd"}}},
+        // orvnode removes its chain log before each chain, a link of that name too.
+        {"ChainLogIsALink", with({{"nodes/1/", ""}}), 0,
+         {"warning nodes/1/chain.log is a link: orvnode removes it before its next chain on node 1\n",
+          all_passed + ", 1 warning\n"},
+         Host::posix, {{"nodes/1/chain.log", "/etc/passwd"}}},
+        arranged({"NodeLogIsAFifo", with({{"nodes/1/", ""}}), 1,
+                  {"FAILED  nodes/1/chain.log is no plain file (a folder, a pipe or a device): orvnode runs no chain on "
+                   "node 1 (the editor still runs)",
+                   "result  1 check failed"}, Host::posix},
+                 [](const std::string& dir) { mkfifo((dir + "/nodes/1/chain.log").c_str(), 0600); }),
+        arranged({"NodeFoldersOthersMayWrite", with({{"nodes/3/", ""}, {"nodes/4/", ""}, {"nodes/5/", ""}}), 1,
+                  {"FAILED  nodes/3 may be written by other users, who could reach the callers' text there: orvnode runs "
+                   "no chain on node 3 (the editor still runs); chmod 700 nodes/3\n",
+                   "FAILED  nodes/4 may be written by other users", "result  2 checks failed"},
+                  Host::posix},
+                 [](const std::string& dir) {
+                     chmod((dir + "/nodes/3").c_str(), 0777);
+                     chmod((dir + "/nodes/4").c_str(), 0770);  // the group's write bit
+                     chmod((dir + "/nodes/5").c_str(), 0755);
+                 }),
+        // orvnode takes the write bits of others away from its own nodes folder.
+        arranged({"NodesFolderOthersMayWrite", with({{"nodes/1/", ""}}), 0,
+                  {"warning nodes may be written by other users: orvnode takes their write bits away at its next run "
+                   "(chmod 700 nodes does it now)\n",
+                   all_passed + ", 1 warning\n"},
+                  Host::posix},
+                 [](const std::string& dir) { chmod((dir + "/nodes").c_str(), 01777); }),
+        // A sysop's first run of orvnode as root, in the exec directory of the
+        // BBS's user: one chown of nodes mends its node folders as well.
+        arranged({"NodesOfRootInTheBbsUsersExecDirectory", with({{"nodes/1/", ""}, {"nodes/1/lock", ""}}), 1,
+                  {"FAILED  nodes belongs to root, not to user 54320, who owns the exec directory, as when orvnode first "
+                   "ran as another user: when the BBS runs orvnode as user 54320, orvnode runs no chain on any node; "
+                   "give it to the BBS's user: chown -R 54320 nodes\n",
+                   "result  1 check failed"},
+                  Host::posix, {}, {"FAILED  nodes/1"}},
+                 [](const std::string& dir) {
+                     for (const char* entry : {"", "/orvand.cfg", "/orvwrap.bat"}) chown((dir + entry).c_str(), bbs_user, -1);
+                 },
+                 true),
+        arranged({"NodeFolderOfAStranger", with({{"nodes/1/", ""}, {"nodes/1/orvnode.log", ""}, {"nodes/1/chain.log", ""},
+                                                 {"nodes/2/lock", ""}}), 1,
+                  {"FAILED  nodes/2 belongs to user 54321, not to root, who owns the exec directory, as when orvnode "
+                   "first ran as another user: when the BBS runs orvnode as root, orvnode runs no chain on node 2 (the editor "
+                   "still runs); give it to the BBS's user: chown -R root nodes/2\n",
+                   "FAILED  nodes/1/orvnode.log belongs to user 54321, not to root, who owns the exec directory, as when "
+                   "orvnode first ran as another user: when the BBS runs orvnode as root, orvnode writes no log line there; "
+                   "give it to the BBS's user: chown -R root nodes/1/orvnode.log\n",
+                   "warning nodes/1/chain.log belongs to user 54321: orvnode removes it before its next chain on node 1\n",
+                   "result  2 checks failed, 1 warning"},
+                  Host::posix, {}, {"FAILED  nodes belongs", "FAILED  nodes/1 ", "FAILED  nodes/2/lock"}},
+                 [](const std::string& dir) {
+                     for (const char* entry : {"/nodes/2", "/nodes/2/lock", "/nodes/1/orvnode.log", "/nodes/1/chain.log"})
+                         chown((dir + entry).c_str(), stranger, -1);
+                 },
+                 true),
 
         // The configuration file.
         {"ConfigurationMissing", with({{"orvand.cfg", absent}}), 1,
@@ -475,6 +589,7 @@ void make_installation(const TempDir& dir, const Files& files, const Links& link
             std::filesystem::create_directories(path);
             continue;
         }
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
         harness::write_file(path, substituted(*bytes, dir.path()));
         if (is_stage) chmod(path.c_str(), 0755);
     }
@@ -494,8 +609,10 @@ std::string output_of(const harness::RunResult& result) {
 
 void check(const CheckCase& c) {
     ASSERT_FALSE(c.host == Host::posix && harness::testing_win32_build()) << "registered for the other host";
+    if (c.needs_root && geteuid() != 0) GTEST_SKIP() << "only root can give files to other users";
     TempDir dir;
     make_installation(dir, c.files, c.links);
+    if (c.arrange) c.arrange(dir.path());
     // Natively a UTF-8 terminal; the Win32 build's pipe is read in code page 437.
     harness::RunOptions options;
     options.environment = {"LC_ALL=C.UTF-8"};
@@ -742,6 +859,56 @@ TEST(tools_orvcheck_memory, BigFilesTakeLittleMemory) {
     EXPECT_LT(children_peak_kilobytes(), small_peak + most_kilobytes_more) << "peak resident size in KB";
 }
 
+// A node whose lock an orvnode holds runs its chain now: what lies in its
+// chain folders is that chain's, not left over. The check takes the lock only
+// to test it, without waiting, and leaves it to its holder. (Natively only:
+// the lock is the host's, which no test of the Win32 build can hold.)
+TEST(tools_orvcheck_running_posix, AChainThatRunsLeavesNothingOver) {
+    TempDir dir;
+    make_installation(dir, with({{"nodes/2/chain-1/exec/i.msg", "Dear all,\r\n"}, {"nodes/2/lock", ""},
+                                 {"nodes/3/chain-1/exec/i.msg", "Dear all,\r\n"}, {"nodes/3/lock", ""}}), {});
+    int held = open((dir / "nodes/2/lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    harness::RunResult result = harness::run_program("orvcheck", dir.path(), {"."});
+    std::string out = output_of(result);
+    EXPECT_NE(out.find("\nreport  node 2 runs a chain now (an orvnode holds its lock): its chain folders are not looked at\n"),
+              std::string::npos) << out;
+    EXPECT_EQ(out.find("nodes/2/chain-1"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nwarning nodes/3/chain-1 holds what a chain that did not end left (exec/i.msg)"), std::string::npos)
+        << out;
+    int other = open((dir / "nodes/2/lock").c_str(), O_RDWR | O_CLOEXEC);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0) << "the check took the lock from its holder";
+    close(other);
+    close(held);
+}
+
+// The sysop's guide shows a run of orvcheck on an exec directory: that run
+// is what orvcheck shows, line for line, on the installation the guide
+// describes. (The guide's run is the Linux package's, with doscmd.)
+TEST(tools_orvcheck_guide_posix, ShowsTheGuidesSampleRun) {
+    const std::string sample_command = "$ orvcheck ";
+    std::string sample;
+    for (const std::string& block : guide::code_blocks(guide::section("## Sysop tools")))
+        if (block.starts_with(sample_command)) sample = block;
+    ASSERT_FALSE(sample.empty()) << guide::path() << " shows no run of orvcheck under \"## Sysop tools\"";
+    std::size_t command_end = sample.find('\n');
+    const std::string checked = sample.substr(sample_command.size(), command_end - sample_command.size());
+
+    // "An exec directory with an edited wrapper, a missing stage and a work
+    // file left by a broken chain", whose nodes have run the chain before.
+    TempDir dir;
+    make_installation(dir, with({{"orvwrap.bat", wrapper + "echo hello\r\n"}, {"orvmotto", absent},
+                                 {"i.msg", "A caller's text\r\n"}, {"chain.txt", "1\r\nADA LOVELL\r\n"},
+                                 {"nodes/1/orvnode.log", "the chain ran\n"}, {"nodes/2/orvnode.log", "the chain ran\n"}}),
+                      {});
+    harness::RunOptions options;
+    options.environment = {"LC_ALL=C.UTF-8"};
+    harness::RunResult result = harness::run_program("orvcheck", dir.path(), {checked}, options);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, sample.substr(command_end + 1)) << "the guide's sample run, " << guide::path();
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;
@@ -779,10 +946,10 @@ INSTANTIATE_TEST_SUITE_P(Table, tools_orvcheck_usage, testing::Values(
     UsageCase{"NoSuchDirectory", {"no-such-dir"}, 2, "", "orvcheck: no-such-dir is no directory"},
     UsageCase{"AFileForADirectory", {"plain-file"}, 2, "", "orvcheck: plain-file is no directory"},
     UsageCase{"Help", {"--help"}, 0, "usage: orvcheck DIR", "",
-              {"Exit status: 0 every check passed", "1 a check failed", "2 bad usage", "left-overs    no i.msg or input.msg",
+              {"Exit status:\n  0  every check passed", "1  a check failed", "2  bad usage", "left-overs    no i.msg or input.msg",
                "orvpen1 orvpen3 orvpen4", "is not DIR itself", "lead out of it", "no user name can reach",
                "differ only\n                in letter case", "chain.txt     when DIR holds the drop file", "C1",
-               "the BBS set-ups that the sysop's guide describes"}},
+               "nodes         where DIR holds it", "the BBS set-ups that the sysop's\n                guide describes"}},
     UsageCase{"Version", {"--version"}, 0, "orvcheck " ORV_VERSION "\n", ""},
     UsageCase{"VersionAndMore", {"--version", "."}, 2, "", "usage: orvcheck DIR"}),
     [](const testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });

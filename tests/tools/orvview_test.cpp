@@ -427,6 +427,36 @@ TEST(tools_orvview_options, VersionAndHelp) {
     EXPECT_NE(help.out.find("orvview --version"), std::string::npos) << help.out;
 }
 
+// Output that cannot be written fails with a message, whether the C library
+// meets the failure amid the file or only when it flushes what it kept (a
+// small file, the help, the version). The large file is four whole blocks:
+// written raw, it leaves nothing in the C library's buffer, so that a flush
+// at the end has nothing to fail on.
+TEST(tools_orvview_output, ThatCannotBeWrittenFailsWithAMessage) {
+    if (!harness::exists("/dev/full")) GTEST_SKIP() << "this host has no /dev/full to write to";
+    TempDir dir;
+    std::string big;
+    while (big.size() < 4 * 64 * 1024) big += A + "Rred" + A + "N and plain text\r\n";
+    big.resize(4 * 64 * 1024);
+    harness::write_file(dir / "big.msg", big);
+    harness::write_file(dir / "small.msg", "Hello\r\n");
+    const std::vector<std::string> cases[] = {{"--raw", "big.msg"}, {"--raw", "small.msg"}, {"big.msg"},
+                                              {"small.msg"},         {"--help"},              {"--version"}};
+    for (const std::vector<std::string>& args : cases) {
+        std::vector<std::string> command = {"sh", "-c", "exec \"$@\" >/dev/full", "sh"};
+        for (const std::string& part : harness::program_command("orvview")) command.push_back(part);
+        std::string title = "orvview";
+        for (const std::string& arg : args) command.push_back(arg), title += " " + arg;
+        harness::RunOptions options;
+        options.dir = dir.path();
+        options.environment = harness::testing_win32_build() ? harness::wine_environment()
+                                                             : std::vector<std::string>{"LC_ALL=C.UTF-8"};
+        harness::RunResult result = harness::run(command, options);
+        EXPECT_EQ(result.status, 1) << title;
+        EXPECT_EQ(result.err, with_host_line_ends("orvview: cannot write the output\n")) << title;
+    }
+}
+
 struct UsageCase {
     const char* name;
     std::vector<std::string> args;

@@ -28,7 +28,7 @@ TEST(ColourTranslation, CtrlACodesBecomeWwivCodesBeforeWhatTheyColour) {
         {"the tagline header: normal ---, bright red ORVD, red *, a bright red tagline", header + "Keep it short.",
          "|07---|12ORVD v1.1 |04* |12Keep it short."},
         {"an empty tagline: the header's last codes colour nothing", header, "|07---|12ORVD v1.1 |04* "},
-        {"high intensity before or after the colour", "^H^Rab^N^R^Hcd", "|12ab|12cd"},
+        {"high intensity before or after the colour", "^H^Rab^N^Gcd^N^R^Hef", "|12ab|02cd|12ef"},
         {"lower-case codes as upper-case ones", "^r^hx^g^ny", "|12x|07y"},
         {"a colour set again shows no code", "^Rred ^Rstill red", "|04red still red"},
         {"codes with nothing after them on their line", "^Rtext^G^N", "|04text"},

@@ -70,6 +70,12 @@ TEST(NodeFiles, CallersTextAcrossTheRunnersBlocks) {
          std::string(block - 10, 'x') + "\r\n" + stage_files::tagline_header() + "A tagline\r\n",
          std::string(block - 10, 'x') + "\r\n" + stage_files::tagline_header() + "A tagline\r\n", true},
         {"Ctrl-Z ends the text", "text\r\n\x1a" + std::string(block, 'y'), "text\r\n", false},
+        {"the header as it went back to WWIV", "Hi\r\n\r\n|07---|12ORVD v1.1 |04* |12A tagline\r\n",
+         "Hi\r\n\r\n|07---|12ORVD v1.1 |04* |12A tagline\r\n", true},
+        {"the header at the very start", stage_files::tagline_header() + "A tagline\r\n",
+         stage_files::tagline_header() + "A tagline\r\n", true},
+        {"a reply that quotes a signed message", "AL> " + stage_files::tagline_header() + "A tagline\r\nMy reply\r\n",
+         "AL> " + stage_files::tagline_header() + "A tagline\r\nMy reply\r\n", false},
     };
     for (const Case& c : cases) {
         write_file(message, c.text);

@@ -7,9 +7,12 @@
 // the stored messages read back with wwivutil.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -34,6 +37,10 @@ const std::string guide_heading = "## Editor set-up in WWIV 5";
 // The field of wwivconfig that holds an editor's command line.
 constexpr std::size_t command_line_field = 66;
 const std::string password = "SECRET";
+// The tagline header as the guide's line hands it back to WWIV: its colours
+// in pipe codes (normal ---, bright red ORVD v1.1, red *, a bright red
+// tagline).
+const std::string wwiv_header = "|07---|12ORVD v1.1 |04* |12";
 
 // The guide's WWIV section: its first code block is the install commands, its
 // second the editor's command line.
@@ -55,6 +62,53 @@ std::string replace_all(std::string text, const std::string& from, const std::st
         text.replace(at, from.size(), to);
     }
     return text;
+}
+
+// One character a caller's ANSI terminal shows, in the colour it shows it.
+struct ShownCharacter {
+    char c;
+    int foreground;  // 0 to 7, ANSI's order: black, red, green, yellow, blue, magenta, cyan, white
+    bool bright;
+};
+
+// What a terminal shows of `bytes`, character by character, following the
+// colour escape sequences (SGR) and leaving out every other sequence and
+// the telnet commands.
+std::vector<ShownCharacter> as_screen(const std::string& bytes) {
+    std::vector<ShownCharacter> shown;
+    int foreground = 7;
+    bool bright = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        unsigned char c = bytes[i];
+        if (c == 0xff && i + 1 < bytes.size()) {
+            unsigned char command = bytes[i + 1];
+            i += (command >= 0xfb && command <= 0xfe) ? 2 : 1;
+        } else if (c == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+            std::size_t end = i + 2;
+            while (end < bytes.size() && !std::isalpha(static_cast<unsigned char>(bytes[end]))) ++end;
+            if (end < bytes.size() && bytes[end] == 'm') {
+                std::stringstream parameters(bytes.substr(i + 2, end - i - 2));
+                std::string parameter;
+                bool any = false;
+                while (std::getline(parameters, parameter, ';')) {
+                    any = true;
+                    int n = parameter.empty() ? 0 : std::stoi(parameter);
+                    if (n == 0) foreground = 7, bright = false;
+                    else if (n == 1) bright = true;
+                    else if (n == 22) bright = false;
+                    else if (n >= 30 && n <= 37) foreground = n - 30;
+                    else if (n == 39) foreground = 7;
+                }
+                if (!any) foreground = 7, bright = false;
+            }
+            i = end;
+        } else if (c == 0x1b) {
+            ++i;
+        } else if (c >= ' ' && c < 0x7f) {
+            shown.push_back({static_cast<char>(c), foreground, bright});
+        }
+    }
+    return shown;
 }
 
 // A caller's account on the BBS, made by the new-user sign-up.
@@ -357,6 +411,20 @@ protected:
 
     static std::string sig(const std::string& name) { return read_file(source_dir + "/samples/sigs/" + name); }
 
+    // The signature files as the chain hands them back to WWIV: with a
+    // colour signature, its Ctrl-A codes said in pipe codes and each later
+    // line's colour said again (the fixture beside this test); plain ones
+    // as they are.
+    static std::string signatures_in_pipe_codes(const std::vector<std::string>& names) {
+        std::string joined_names, raw;
+        for (const std::string& name : names) {
+            joined_names += (joined_names.empty() ? "" : " and ") + name;
+            raw += sig(name);
+        }
+        const std::string fixture = source_dir + "/tests/wwiv/" + joined_names + " in pipe codes";
+        return harness::exists(fixture) ? read_file(fixture) : raw;
+    }
+
     static std::set<std::string> taglines() {
         std::vector<std::string> lines = text_lines(read_file(source_dir + "/samples/taglines.orv"));
         return {lines.begin(), lines.end()};
@@ -367,24 +435,23 @@ protected:
     static void expect_finished(const StoredMessage& message, const std::vector<std::string>& text,
                                 const std::vector<std::string>& signatures) {
         std::vector<std::string> expected = as_dumped(text);
-        for (const std::string& name : signatures) expected = joined(expected, as_dumped(text_lines(sig(name))));
+        expected = joined(expected, as_dumped(text_lines(signatures_in_pipe_codes(signatures))));
         ASSERT_EQ(message.lines.size(), expected.size() + 1) << dumped(message);
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(harness::visible(message.lines[i]), harness::visible(expected[i])) << "line " << i + 1;
         }
         const std::string& last = message.lines.back();
-        const std::string& header = stage_files::tagline_header();
-        ASSERT_EQ(last.rfind(header, 0), 0u) << harness::visible(last);
-        EXPECT_TRUE(taglines().count(last.substr(header.size()))) << harness::visible(last);
+        ASSERT_EQ(last.rfind(wwiv_header, 0), 0u) << harness::visible(last);
+        EXPECT_TRUE(taglines().count(last.substr(wwiv_header.size()))) << harness::visible(last);
     }
 
     // The same message byte for byte as WWIV stored it: each line ended by
-    // CR LF, the signature files as they are (blanks and empty lines too),
+    // CR LF, the signature files in pipe codes (blanks and empty lines too),
     // the tagline block's empty line and header, in the sub-board's file.
     static void expect_stored_bytes(const std::vector<std::string>& text, const std::vector<std::string>& signatures) {
         std::string expected = stage_files::crlf_lines(text);
-        for (const std::string& name : signatures) expected += sig(name);
-        expected += "\r\n" + stage_files::tagline_header();
+        expected += signatures_in_pipe_codes(signatures);
+        expected += "\r\n" + wwiv_header;
         std::string base = read_file(bbs() + "/msgs/GENERAL.dat");
         EXPECT_NE(base.find(expected), std::string::npos) << harness::visible(expected);
     }
@@ -448,6 +515,59 @@ TEST_F(WWIV5, CallerWithBothSignaturesInCapitals) {
     EXPECT_EQ(messages.back().title.rfind("Dragon door", 0), 0u) << messages.back().title;
     expect_finished(messages.back(), text, {"Ada Lovell.ans", "Ada Lovell"});
     expect_stored_bytes(text, {"Ada Lovell.ans", "Ada Lovell"});
+}
+
+// A caller reading the message sees the chain's colours as colours: the
+// header's normal ---, bright red ORVD v1.1, red *, the bright red tagline,
+// and the colour signature's own colours, with no code letters among them.
+TEST_F(WWIV5, AReaderSeesTheHeaderAndSignatureInTheirColours) {
+    auto writer = log_on(ada, 1);
+    start_post(*writer, "Colours", {"In colour, I hope."});
+    end_post(*writer, "S");
+    writer->hang_up();
+    const std::size_t number = stored_messages().size();
+
+    auto reader = log_on(bob, 1);
+    // Scan the sub-board, then read the message by its number.
+    const std::map<std::string, std::string> pauses = {{"More? [Y/n/c]", "Y"}, {"[PAUSE]", "\r"}};
+    reader->type("S");
+    ASSERT_TRUE(reader->wait_for("Start listing at", pauses, 30)) << reader->tail();
+    reader->type(std::to_string(number) + "\r");
+    ASSERT_TRUE(reader->wait_for("Q=Quit", pauses, 30)) << reader->tail();
+    const std::size_t from = reader->received().size();
+    reader->type(std::to_string(number) + "\r");
+    ASSERT_TRUE(reader->wait_for("Q=Quit", pauses, 30)) << reader->tail();
+    const std::vector<ShownCharacter> screen = as_screen(reader->received().substr(from));
+    reader->hang_up();
+    std::string text;
+    for (const ShownCharacter& shown : screen) text += shown.c;
+    for (const char* stray : {"NR* ", "RHORVD", "HCAda", "HB."}) {
+        EXPECT_EQ(text.find(stray), std::string::npos) << "code letters on the screen: " << stray << "\n" << text;
+    }
+    const std::size_t header = text.find("---ORVD v1.1 * ");
+    ASSERT_NE(header, std::string::npos) << text;
+    struct Expected {
+        std::size_t at;
+        const char* what;
+        int foreground;
+        bool bright;
+    } expected[] = {
+        {header, "---, normal", 7, false},
+        {header + 3, "ORVD v1.1, bright red", 1, true},
+        {header + 13, "*, red", 1, false},
+        {header + 15, "the tagline, bright red", 1, true},
+    };
+    for (const Expected& e : expected) {
+        ASSERT_LT(e.at, screen.size());
+        EXPECT_EQ(screen[e.at].foreground, e.foreground) << e.what;
+        EXPECT_EQ(screen[e.at].bright, e.bright) << e.what;
+    }
+    const std::size_t name = text.find("Ada Lovell  night caller");
+    ASSERT_NE(name, std::string::npos) << text;
+    // Her name's |11 reaches the screen as cyan: WWIV's reader sends it as
+    // ESC [36m after a |07, without the bold of its high intensity.
+    EXPECT_EQ(screen[name].foreground, 6) << "Ada Lovell in cyan";
+    EXPECT_EQ(screen[name + 12].foreground, 5) << "night caller in magenta";
 }
 
 TEST_F(WWIV5, CallerWithoutSignatures) {
