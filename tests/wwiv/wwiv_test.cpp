@@ -22,12 +22,12 @@
 #include "tests/support/harness.h"
 #include "tests/support/stage_files.h"
 #include "tests/support/tmux_pane.h"
-#include "tests/wwiv/telnet_caller.h"
+#include "tests/support/telnet_caller.h"
 
 namespace fs = std::filesystem;
 using harness::read_file;
 using harness::TempDir;
-using wwiv_test::TelnetCaller;
+using harness::TelnetCaller;
 
 namespace {
 

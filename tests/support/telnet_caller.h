@@ -1,11 +1,13 @@
-// A caller of the WWIV 5 BBS over telnet, as its daemon wwivd hands one
-// over: a connected TCP socket on the loopback interface given to
-// `bbs -XT -H<socket> -N<instance>`. The test types keys into the socket and
-// waits for text on the stream the BBS sends back, with the telnet
-// negotiation and the terminal's escape sequences left out. The BBS asks
-// the terminal where its cursor is (ESC [ 6 n) to learn the screen size; the
-// caller answers as an 80 x 25 terminal. The BBS starts without TERM in its
-// environment, as wwivd started by the system starts it.
+// A caller of a BBS over telnet on the loopback interface: either the WWIV 5
+// BBS started for this one caller, as its daemon wwivd hands one over (a
+// connected TCP socket given to `bbs -XT -H<socket> -N<instance>`), or a
+// call to a BBS that listens on a port of 127.0.0.1 itself, as Synchronet's
+// terminal server does. The test types keys into the socket and waits for
+// text on the stream the BBS sends back, with the telnet negotiation and the
+// terminal's escape sequences left out. The BBS asks the terminal where its
+// cursor is (ESC [ 6 n) to learn the screen size; the caller answers as an
+// 80 x 25 terminal. WWIV starts without TERM in its environment, as wwivd
+// started by the system starts it.
 #pragma once
 
 #include <sys/types.h>
@@ -13,14 +15,18 @@
 #include <map>
 #include <string>
 
-namespace wwiv_test {
+namespace harness {
 
 class TelnetCaller {
 public:
     /// Starts the BBS in `bbs_dir` for one caller on `instance`; the BBS's
     /// own output goes to `log`.
     TelnetCaller(const std::string& bbs_dir, int instance, const std::string& log);
-    /// Hangs up and waits for the BBS to end (killing it after a while).
+    /// Calls the BBS that listens on `port` of 127.0.0.1; throws when no
+    /// connection is made.
+    explicit TelnetCaller(int port);
+    /// Hangs up and, for a BBS started for this caller, waits for it to end
+    /// (killing it after a while).
     ~TelnetCaller();
     TelnetCaller(const TelnetCaller&) = delete;
     TelnetCaller& operator=(const TelnetCaller&) = delete;
@@ -53,4 +59,4 @@ private:
     std::size_t seen_ = 0;
 };
 
-}  // namespace wwiv_test
+}  // namespace harness

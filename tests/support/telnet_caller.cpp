@@ -1,4 +1,4 @@
-#include "tests/wwiv/telnet_caller.h"
+#include "tests/support/telnet_caller.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
-namespace wwiv_test {
+namespace harness {
 
 namespace {
 
@@ -86,6 +86,19 @@ TelnetCaller::TelnetCaller(const std::string& bbs_dir, int instance, const std::
     }
     close(theirs);
     if (pid_ < 0) throw std::runtime_error("fork failed");
+}
+
+TelnetCaller::TelnetCaller(int port) {
+    socket_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (socket_ < 0 || connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (socket_ >= 0) close(socket_);
+        socket_ = -1;
+        throw std::runtime_error("no connection to 127.0.0.1:" + std::to_string(port));
+    }
 }
 
 TelnetCaller::~TelnetCaller() { hang_up(); }
@@ -169,4 +182,4 @@ std::string TelnetCaller::tail() const {
     return all.substr(all.size() > 1500 ? all.size() - 1500 : 0);
 }
 
-}  // namespace wwiv_test
+}  // namespace harness

@@ -1,0 +1,654 @@
+// The Synchronet 3 set-up of the sysop's guide on the real BBS: the
+// Synchronet installed on this machine (ORV_SBBS, else /opt/sbbs), copied
+// into a fresh BBS that nothing else uses (the installed one is only read),
+// the package installed with the guide's Linux commands, an editor entry
+// `?orvedit %f ?fseditor %f` with the guide's settings, the BBS's terminal
+// server on a free port of 127.0.0.1, callers posting over telnet by typing
+// into fseditor, and the stored messages read back with Synchronet's smbutil.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/guide.h"
+#include "tests/support/harness.h"
+#include "tests/support/stage_files.h"
+#include "tests/support/telnet_caller.h"
+
+namespace fs = std::filesystem;
+using harness::read_file;
+using harness::TelnetCaller;
+using harness::TempDir;
+
+namespace {
+
+const std::string source_dir = ORV_SOURCE_DIR;
+const std::string native_tree = ORV_NATIVE_TREE;
+const std::string linux_install_heading = "## Installing on Linux";
+const std::string module_heading = "### SlyEdit or fseditor: the module orvedit.js";
+const std::string password = "SECRET";
+
+// Synchronet's bits (its sbbsdefs.h) for the settings of an editor entry
+// that the guide's fseditor set-up turns on; every other field is No.
+constexpr unsigned quoted_text_none = 1u << 13;
+constexpr unsigned native_executable = 1u << 14;
+constexpr unsigned word_wrap_quoted_text = 1u << 21;
+constexpr unsigned retain_ctrl_a_in_quotes = 1u << 28;
+// BBS Drop File Type WWIV CHAIN.TXT.
+constexpr int drop_file_wwiv_chain_txt = 2;
+// … and of a sub-board's toggle options.
+constexpr unsigned anonymous_posts_only = 1u << 9;
+constexpr unsigned users_can_edit_posts = 1u << 28;
+constexpr unsigned suppress_user_signatures = 1u << 30;
+
+const std::string editor_name = "Orvandel fseditor";
+const std::string anonymous_signature = "Anonymous";
+
+struct Account {
+    std::string name;
+};
+const Account ada{"Ada Lovell"};
+const Account bob{"Bob Marten"};
+const Account cy{"Cy Nobody"};
+
+// The caller's own signature at the BBS (data/user/NNNN.sig).
+const std::string bbs_signature_mark = ", as the BBS signs";
+std::string bbs_signature_of(const Account& account) { return account.name + bbs_signature_mark + "\r\n"; }
+
+std::string replace_all(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// The guide's module command line, for fseditor as the guide names it.
+std::string fseditor_command_line() {
+    std::string section = guide::section(module_heading);
+    std::vector<std::string> blocks = guide::code_blocks(section);
+    if (blocks.empty()) return "";
+    std::string line = blocks[0];
+    while (!line.empty() && line.back() == '\n') line.pop_back();
+    line = replace_all(line, "?slyedit", "?fseditor");
+    return section.find("`" + line + "`") == std::string::npos ? "" : line;
+}
+
+// Rewrites the value of `key` in `[section]` of a Synchronet .ini file;
+// false when the file has no such key there.
+bool change_ini(const std::string& path, const std::string& section, const std::string& key,
+                const std::function<std::string(const std::string&)>& change) {
+    std::istringstream in(read_file(path));
+    std::string out;
+    std::string current;
+    bool found = false;
+    for (std::string line; std::getline(in, line);) {
+        std::size_t start = line.find_first_not_of(" \t");
+        if (start != std::string::npos && line[start] == '[') {
+            current = line.substr(start + 1, line.find(']') - start - 1);
+        } else if (current == section && start != std::string::npos && line.compare(start, key.size(), key) == 0) {
+            std::size_t equals = line.find('=', start);
+            std::string name = line.substr(start, equals == std::string::npos ? 0 : equals - start);
+            if (name.find_last_not_of(" \t") + 1 == key.size()) {
+                std::string value = line.substr(equals + 1);
+                value = value.substr(std::min(value.size(), value.find_first_not_of(" \t")));
+                line = line.substr(0, equals + 1) + " " + change(value);
+                found = true;
+            }
+        }
+        out += line + "\n";
+    }
+    harness::write_file(path, out);
+    return found;
+}
+
+bool set_ini(const std::string& path, const std::string& section, const std::string& key, const std::string& value) {
+    return change_ini(path, section, key, [&](const std::string&) { return value; });
+}
+
+std::string hex(unsigned value) {
+    std::ostringstream out;
+    out << "0x" << std::hex << value;
+    return out.str();
+}
+
+// Control-A codes out, as smbutil shows a message.
+std::string without_ctrl_a(const std::string& bytes) {
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\x01') {
+            ++i;
+        } else {
+            text += bytes[i];
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> text_lines(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+// A free TCP port of 127.0.0.1 for the BBS's terminal server.
+int free_port() {
+    int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    int port = 0;
+    if (probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), length) == 0 &&
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
+        port = ntohs(address.sin_port);
+    }
+    if (probe >= 0) close(probe);
+    return port;
+}
+
+// One message as smbutil shows it.
+struct StoredMessage {
+    std::string from;
+    std::string attributes;
+    std::string body;   // Ctrl-A codes removed, lines ended by CR LF
+};
+
+class Synchronet3 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (const char* problem = make_bbs()) why_not_ = problem;
+    }
+    static void TearDownTestSuite() {
+        stop_bbs();
+        home_.reset();
+    }
+
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_EQ(why_not_, "") << why_not_ << "\n" << bbs_log_tail();
+    }
+
+    static std::string bbs() { return home_->path() + "/sbbs"; }
+    static std::string exec_dir() { return bbs() + "/exec"; }
+    static std::string ctrl_dir() { return bbs() + "/ctrl"; }
+
+    // The installed Synchronet this suite copies: its ctrl/, exec/ (with the
+    // programs sbbs, smbutil and makeuser and the editor fseditor.js),
+    // text/ and node directories. A machine without one skips the suite,
+    // saying so.
+    static void find_sbbs() {
+        const char* named = std::getenv("ORV_SBBS");
+        installed_ = named && *named ? named : "/opt/sbbs";
+        for (const char* part : {"exec/sbbs", "exec/smbutil", "exec/makeuser", "exec/fseditor.js", "ctrl/main.ini",
+                                 "ctrl/sbbs.ini", "ctrl/xtrn.ini", "ctrl/msgs.ini", "text"}) {
+            if (!harness::exists(installed_ + "/" + part)) {
+                skip_ = "no Synchronet 3 installed: " + installed_ + "/" + part +
+                        " is missing (set ORV_SBBS to the folder that holds Synchronet's ctrl/, exec/ and text/)";
+                return;
+            }
+        }
+    }
+
+    static const char* make_bbs() {
+        find_sbbs();
+        if (!skip_.empty()) return nullptr;
+        home_ = std::make_unique<TempDir>();
+        fs::create_directories(bbs() + "/data/user");
+        for (const auto& entry : fs::directory_iterator(installed_)) {
+            std::string name = entry.path().filename().string();
+            if (name == "ctrl" || name == "exec" || name == "text" || name.rfind("node", 0) == 0) {
+                fs::copy(entry.path(), bbs() + "/" + name, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+            }
+        }
+        if (const char* failed = configure_as_sysop()) return failed;
+        if (const char* failed = install_package()) return failed;
+        fs::create_directories(bbs() + "/sigs");
+        for (const auto& sig : fs::directory_iterator(source_dir + "/samples/sigs")) {
+            fs::copy_file(sig.path(), bbs() + "/sigs/" + sig.path().filename().string(),
+                          fs::copy_options::overwrite_existing);
+        }
+        // A signature under the name that an anonymous post's drop file
+        // holds: it must sign no anonymous post.
+        harness::write_file(bbs() + "/sigs/" + anonymous_signature, "-- signed as nobody in particular\r\n");
+        for (const Account& account : {ada, bob, cy}) {
+            if (const char* failed = make_user(account)) return failed;
+        }
+        if (const char* failed = start_bbs()) return failed;
+        for (const Account& account : {ada, bob, cy}) {
+            if (const char* failed = choose_editor(account)) return failed;
+        }
+        return nullptr;
+    }
+
+    static const char* fail(const std::string& why) {
+        problem_ = why;
+        return problem_.c_str();
+    }
+
+    // What the sysop sets in SCFG and sbbs.ini, written into the copy's
+    // files as SCFG stores them: the terminal server alone, on 127.0.0.1;
+    // the guide's editor entry for fseditor; in the sub-boards, user
+    // signatures suppressed (the guide), posts that their callers may edit
+    // (General) and one for anonymous posts only (Debate).
+    static const char* configure_as_sysop() {
+        std::string sbbs_ini = ctrl_dir() + "/sbbs.ini";
+        if (!set_ini(sbbs_ini, "Global", "Interface", "127.0.0.1")) return fail("sbbs.ini has no Global Interface");
+        if (!set_ini(sbbs_ini, "BBS", "Options", "XTRN_MINIMIZED")) return fail("sbbs.ini has no BBS Options");
+        for (const char* server : {"Mail", "FTP", "Web", "Services"}) {
+            if (!set_ini(sbbs_ini, server, "AutoStart", "false")) return fail(std::string("sbbs.ini has no ") + server + " AutoStart");
+        }
+        std::string command_line = fseditor_command_line();
+        if (command_line.empty()) return fail(guide::path() + ": no fseditor command line under " + module_heading);
+        std::ofstream(ctrl_dir() + "/xtrn.ini", std::ios::app)
+            << "[editor:ORVFSE]\n\tname=" << editor_name << "\n\tcmd=" << command_line << "\n\tsettings="
+            << hex(native_executable | quoted_text_none | word_wrap_quoted_text | retain_ctrl_a_in_quotes)
+            << "\n\tars=ANSI\n\ttype=" << drop_file_wwiv_chain_txt << "\n\tsoft_cr=0\n\tquotewrap_cols=0\n";
+        std::string msgs_ini = ctrl_dir() + "/msgs.ini";
+        auto add_bits = [&](const std::string& sub, unsigned bits) {
+            return change_ini(msgs_ini, sub, "settings",
+                              [&](const std::string& value) { return hex(std::stoul(value, nullptr, 0) | bits); });
+        };
+        if (!add_bits("sub:Local:GENERAL", suppress_user_signatures | users_can_edit_posts)) return fail("msgs.ini has no Local General");
+        if (!add_bits("sub:Local:DEBATE", suppress_user_signatures | anonymous_posts_only)) return fail("msgs.ini has no Local Debate");
+        return nullptr;
+    }
+
+    // The guide's Linux install commands, with the guide's answers to the
+    // installer for this BBS, in a folder that holds the package as CPack
+    // makes it.
+    static const char* install_package() {
+        std::string packages = home_->path() + "/package";
+        fs::create_directories(packages + "/installed");
+        harness::RunResult installed =
+            harness::run({"cmake", "--install", native_tree, "--prefix", packages + "/installed"}, {});
+        if (installed.status != 0) return fail("cmake --install: " + installed.out + installed.err);
+        harness::RunResult packed = harness::run({"cpack", "--config", native_tree + "/CPackConfig.cmake", "-B",
+                                                  packages, "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
+                                                  "CPACK_INSTALLED_DIRECTORIES=" + packages + "/installed;."},
+                                                 {});
+        if (packed.status != 0) return fail("cpack: " + packed.out + packed.err);
+        std::vector<std::string> blocks = guide::code_blocks(guide::section(linux_install_heading));
+        if (blocks.empty()) return fail(guide::path() + " has no code block under " + linux_install_heading);
+        harness::RunOptions in_packages;
+        in_packages.dir = packages;
+        // Go on, the signature directory, the BBS directory, SyncEdit
+        // registered (fseditor stands in its place).
+        in_packages.input = "y\n" + bbs() + "/sigs\n" + bbs() + "\ny\n";
+        harness::RunResult ran = harness::run({"bash", "-euc", blocks[0]}, in_packages);
+        if (ran.status != 0) return fail("the guide's install commands:\n" + blocks[0] + "\n" + ran.out + ran.err);
+        for (const char* file : {"orvnode", "orvedit.js", "orvwrap.bat", "doscmd"}) {
+            if (!harness::exists(exec_dir() + "/" + file)) return fail(std::string("no ") + file + " in the exec directory:\n" + ran.out + ran.err);
+        }
+        return nullptr;
+    }
+
+    // The sysop's tool makeuser, with everything that the logon would
+    // otherwise ask for.
+    static const char* make_user(const Account& account) {
+        harness::RunOptions in_exec;
+        in_exec.dir = exec_dir();
+        harness::RunResult made = harness::run({exec_dir() + "/makeuser", ctrl_dir(), account.name, "-P", password,
+                                                "-R", account.name, "-G", "F", "-B", "12/10/80", "-L", "Gotham, NY",
+                                                "-T", "555-555-1212", "-N", "caller@example.org", "-Z", "10001",
+                                                "-A", "1 Main Street"},
+                                               in_exec);
+        std::size_t number = made.out.find("User record #");
+        if (made.status != 0 || number == std::string::npos || made.out.find("created successfully") == std::string::npos) {
+            return fail("makeuser " + account.name + ": " + made.out + made.err);
+        }
+        // The caller's own signature at the BBS, which the BBS would append
+        // after the chain's tagline; the guide has the sub-boards suppress it.
+        char file[16];
+        std::snprintf(file, sizeof file, "%04lu.sig", std::stoul(made.out.substr(number + 13)));
+        harness::write_file(bbs() + "/data/user/" + file, bbs_signature_of(account));
+        return nullptr;
+    }
+
+    // sbbs with its terminal server alone on a free port, no timed events
+    // (they would reach out to the network), in the foreground.
+    static const char* start_bbs() {
+        port_ = free_port();
+        if (port_ == 0) return fail("no free port on 127.0.0.1");
+        std::string log = bbs_log();
+        std::string port_setting = "tp" + std::to_string(port_);
+        std::string control = ctrl_dir();
+        std::string program = exec_dir() + "/sbbs";
+        pid_ = fork();
+        if (pid_ == 0) {
+            int out = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            int nothing = open("/dev/null", O_RDONLY);
+            dup2(nothing, 0);
+            dup2(out, 1);
+            dup2(out, 2);
+            setpgid(0, 0);
+            setenv("SBBSCTRL", control.c_str(), 1);
+            if (chdir(exec_dir().c_str()) != 0) _exit(127);
+            execl(program.c_str(), "sbbs", "t!", port_setting.c_str(), "ne", "nd", control.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (pid_ < 0) return fail("fork failed");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (harness::exists(log) && read_file(log).find("Terminal Server thread started") != std::string::npos) {
+                return nullptr;
+            }
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return fail("sbbs ended at its start:\n" + bbs_log_tail());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return fail("sbbs's terminal server did not start in 60 s:\n" + bbs_log_tail());
+    }
+
+    static void stop_bbs() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        for (int i = 0; i < 300; ++i) {
+            if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(-pid_, SIGKILL);
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    static std::string bbs_log() { return home_->path() + "/sbbs.log"; }
+
+    static std::string bbs_log_tail() {
+        if (!home_ || !harness::exists(bbs_log())) return "";
+        std::string all = read_file(bbs_log());
+        return all.substr(all.size() > 3000 ? all.size() - 3000 : 0);
+    }
+
+    // What the logon shows on the way: pauses and the bulletins' prompt.
+    static std::map<std::string, std::string> logon_answers() {
+        return {{"[Hit a key]", "\r"}, {"bulletin or [Quit]: ", "Q\r"}};
+    }
+
+    // The main menu's prompt ends with the current sub-board's name.
+    static std::string prompt_of(const std::string& sub) { return "] " + sub + ": "; }
+
+    // A caller who logs on by name lands in the sub-board of the last call,
+    // Notices on the first.
+    static std::unique_ptr<TelnetCaller> log_on(const Account& account, const std::string& sub) {
+        auto caller = std::make_unique<TelnetCaller>(port_);
+        EXPECT_TRUE(caller->wait_for("Login: ", {}, 30)) << caller->tail();
+        caller->type(account.name + "\r");
+        EXPECT_TRUE(caller->wait_for("Password: ")) << caller->tail();
+        caller->type(password + "\r");
+        EXPECT_TRUE(caller->wait_for(prompt_of(sub), logon_answers(), 40)) << caller->tail();
+        return caller;
+    }
+
+    // The caller picks the Orvandel editor under Default user config, turns
+    // off the new-message scan of the logon (it would show the other tests'
+    // posts) and moves on to General, where every later call begins.
+    static const char* choose_editor(const Account& account) {
+        auto caller = log_on(account, "Notices");
+        auto step = [&](const std::string& text, const std::string& keys) {
+            if (!caller->wait_for(text)) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            caller->type(keys);
+            return true;
+        };
+        if (!step("", "D") || !step("to Quit: ", "E") || !step("external editor?", "Y")) {
+            return fail("no editor question for " + account.name + ":\n" + caller->tail());
+        }
+        if (!caller->wait_for("Which, Quit or")) return fail("no editor list for " + account.name + ":\n" + caller->tail());
+        std::string shown = caller->shown();
+        std::size_t entry = shown.rfind(") " + editor_name);
+        std::size_t number = shown.rfind('(', entry);
+        if (entry == std::string::npos || number == std::string::npos) return fail("the editor is not listed:\n" + caller->tail());
+        // The entry is the list's last (appended to xtrn.ini), so its number
+        // alone ends the choice; an Enter after it would quit the settings.
+        if (!step("", shown.substr(number + 1, entry - number - 1)) || !step("External Editor", "") ||
+            !caller->wait_for(editor_name) || !step("to Quit: ", "N") || !caller->wait_for("Message/File Scan: Off") ||
+            !step("to Quit: ", "Q") || !step(prompt_of("Notices"), "}") ||
+            !caller->wait_for(prompt_of("General"))) {
+            return fail("the editor was not taken for " + account.name + ":\n" + caller->tail());
+        }
+        caller->hang_up();
+        return nullptr;
+    }
+
+    // Types `lines` into fseditor, one Enter between them, and saves with
+    // Ctrl-Z; the caller is then back at the prompt of `sub`.
+    static void type_and_save(TelnetCaller& caller, const std::vector<std::string>& lines, const std::string& sub) {
+        ASSERT_TRUE(caller.wait_for("FSEditor")) << "fseditor did not reach the caller:\n" << caller.tail();
+        // The ruler is the last of fseditor's screen before it takes keys.
+        ASSERT_TRUE(caller.wait_for("\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfe")) << caller.tail();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        std::string keys;
+        for (std::size_t i = 0; i < lines.size(); ++i) keys += (i ? "\r" : "") + lines[i];
+        caller.type(keys);
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        caller.type("\x1a");
+        ASSERT_TRUE(caller.wait_for(prompt_of(sub), {{"[Hit a key]", "\r"}}, 40)) << caller.tail();
+    }
+
+    static void post(TelnetCaller& caller, const std::string& subject, const std::vector<std::string>& lines,
+                     const std::string& sub) {
+        caller.type("P");
+        ASSERT_TRUE(caller.wait_for("Subject: ", {{"draft message found", "N"}})) << caller.tail();
+        caller.type(subject + "\r");
+        type_and_save(caller, lines, sub);
+        std::string shown = caller.shown();
+        EXPECT_NE(shown.find("Posted on Local " + sub), std::string::npos) << caller.tail();
+    }
+
+    static std::string base(const std::string& sub) { return bbs() + "/data/subs/local-" + sub + ".shd"; }
+
+    static std::size_t message_count(const std::string& sub) {
+        if (!harness::exists(base(sub))) return 0;
+        harness::RunOptions in_exec;
+        in_exec.dir = exec_dir();
+        harness::RunResult status = harness::run({exec_dir() + "/smbutil", "s", base(sub)}, in_exec);
+        EXPECT_EQ(status.status, 0) << status.out << status.err;
+        std::size_t at = status.out.find("total_msgs");
+        if (at == std::string::npos) return 0;
+        return std::stoul(status.out.substr(status.out.find('=', at) + 1));
+    }
+
+    // Message `number` (from 1) of the sub-board, read with smbutil.
+    static StoredMessage stored_message(const std::string& sub, std::size_t number) {
+        harness::RunOptions in_exec;
+        in_exec.dir = exec_dir();
+        in_exec.input = "q\n";
+        harness::RunResult read = harness::run({exec_dir() + "/smbutil", "-r", "r" + std::to_string(number), base(sub)}, in_exec);
+        EXPECT_EQ(read.status, 0) << read.out << read.err;
+        StoredMessage message;
+        auto field = [&](const std::string& name) {
+            std::size_t at = read.out.find("\n" + name);
+            if (at == std::string::npos) return std::string();
+            at += name.size() + 1;
+            return read.out.substr(at, read.out.find('\n', at) - at);
+        };
+        message.from = field("From : ");
+        message.attributes = field("Attr : ");
+        std::size_t start = read.out.find("\n\n", read.out.find("\nDate : "));
+        std::size_t end = read.out.rfind("\nReading ");
+        if (start != std::string::npos && end != std::string::npos && end >= start + 2) {
+            message.body = read.out.substr(start + 2, end - start - 2);
+        }
+        return message;
+    }
+
+    static std::string sig(const std::string& name) { return read_file(source_dir + "/samples/sigs/" + name); }
+
+    static std::set<std::string> taglines() {
+        std::vector<std::string> lines = text_lines(read_file(source_dir + "/samples/taglines.orv"));
+        std::set<std::string> shown;
+        for (const std::string& line : lines) shown.insert(without_ctrl_a(line));
+        return shown;
+    }
+
+    // The caller's text, the signature files, an empty line and one tagline
+    // behind its header, and nothing else: no signature of the BBS's own,
+    // no second tagline.
+    static void expect_finished(const StoredMessage& message, const std::vector<std::string>& text,
+                                const std::vector<std::string>& signatures) {
+        std::string expected = stage_files::crlf_lines(text);
+        for (const std::string& name : signatures) expected += without_ctrl_a(sig(name));
+        expected += "\r\n" + without_ctrl_a(stage_files::tagline_header());
+        ASSERT_EQ(message.body.substr(0, expected.size()), expected)
+            << harness::visible(message.body) << "\nexpected to begin with\n" << harness::visible(expected);
+        std::string tagline = message.body.substr(expected.size());
+        ASSERT_GE(tagline.size(), 2u) << harness::visible(message.body);
+        EXPECT_EQ(tagline.substr(tagline.size() - 2), "\r\n");
+        tagline.resize(tagline.size() - 2);
+        EXPECT_TRUE(taglines().count(tagline)) << "not one tagline: " << harness::visible(tagline);
+        EXPECT_EQ(count_of(message.body, "ORVD v1.1"), 1u) << harness::visible(message.body);
+        EXPECT_EQ(message.body.find(bbs_signature_mark), std::string::npos) << harness::visible(message.body);
+    }
+
+    // The colour codes as the chain wrote them, in the sub-board's data file.
+    static void expect_stored_bytes(const std::string& sub, const std::vector<std::string>& text,
+                                    const std::vector<std::string>& signatures) {
+        std::string expected = stage_files::crlf_lines(text);
+        for (const std::string& name : signatures) expected += sig(name);
+        expected += "\r\n" + stage_files::tagline_header();
+        std::string data = read_file(bbs() + "/data/subs/local-" + sub + ".sdt");
+        EXPECT_NE(data.find(expected), std::string::npos) << harness::visible(expected);
+    }
+
+    // Nothing of the interpreter or the stages reaches the caller's screen.
+    static void expect_no_machinery(const TelnetCaller& caller) {
+        std::string shown = caller.shown();
+        for (const char* word : {"Bad command", "File not found", "orvpre", "orvwrap", "copy "}) {
+            EXPECT_EQ(shown.find(word), std::string::npos) << word << " reached the caller:\n" << caller.tail();
+        }
+    }
+
+    static inline std::unique_ptr<TempDir> home_;
+    static inline std::string installed_;
+    static inline std::string skip_;
+    static inline std::string problem_;
+    static inline std::string why_not_;
+    static inline int port_ = 0;
+    static inline pid_t pid_ = -1;
+};
+
+// Ada has both signature files; the drop file names her in capitals, and
+// the stages find "Ada Lovell.ans" and "Ada Lovell" for "ADA LOVELL".
+TEST_F(Synchronet3, PostCarriesTheSignaturesAndOneTagline) {
+    std::size_t before = message_count("general");
+    auto caller = log_on(ada, "General");
+    const std::vector<std::string> text = {"Has anyone beaten the dragon door?", "I keep running out of turns."};
+    post(*caller, "Dragon door", text, "General");
+    expect_no_machinery(*caller);
+    caller->hang_up();
+
+    ASSERT_EQ(message_count("general"), before + 1);
+    StoredMessage message = stored_message("general", before + 1);
+    EXPECT_EQ(message.from, ada.name);
+    expect_finished(message, text, {"Ada Lovell.ans", "Ada Lovell"});
+    expect_stored_bytes("general", text, {"Ada Lovell.ans", "Ada Lovell"});
+}
+
+TEST_F(Synchronet3, CallerWithoutSignaturesGetsTheTaglineAlone) {
+    std::size_t before = message_count("general");
+    auto caller = log_on(cy, "General");
+    const std::vector<std::string> text = {"Nothing to sign with."};
+    post(*caller, "Plain", text, "General");
+    caller->hang_up();
+
+    ASSERT_EQ(message_count("general"), before + 1);
+    expect_finished(stored_message("general", before + 1), text, {});
+}
+
+// Bob edits the post he has just made (Users Can Edit Posts): the BBS runs
+// the editor entry on the stored text again, and the message keeps its one
+// set of signatures and its one tagline.
+TEST_F(Synchronet3, EditOfAPostKeepsOneTagline) {
+    std::size_t before = message_count("general");
+    auto caller = log_on(bob, "General");
+    const std::vector<std::string> text = {"The modem base is back.", "Bring your own init strings."};
+    post(*caller, "Modems", text, "General");
+    ASSERT_EQ(message_count("general"), before + 1);
+    StoredMessage posted = stored_message("general", before + 1);
+    expect_finished(posted, text, {"Bob Marten"});
+
+    // Read the sub-board, go to the post by its number (the last one's
+    // number takes no Enter: no further digit could follow) and edit it:
+    // the cursor starts on its first line.
+    const std::string count = std::to_string(before + 1);
+    caller->type("R");
+    ASSERT_TRUE(caller->wait_for(" of " + count + "): ", {{"[Hit a key]", "\r"}})) << caller->tail();
+    caller->type(count);
+    ASSERT_TRUE(caller->wait_for("(" + count + " of " + count + "): ", {{"[Hit a key]", "\r"}})) << caller->tail();
+    caller->type("E");
+    const std::string added = "Edited: ";
+    ASSERT_TRUE(caller->wait_for("FSEditor")) << caller->tail();
+    ASSERT_TRUE(caller->wait_for("\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfe")) << caller->tail();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    caller->type(added);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    caller->type("\x1a");
+    ASSERT_TRUE(caller->wait_for("of " + std::to_string(before + 1) + "): ", {{"[Hit a key]", "\r"}}, 40)) << caller->tail();
+    caller->type("Q");
+    caller->hang_up();
+
+    ASSERT_EQ(message_count("general"), before + 1);
+    StoredMessage edited = stored_message("general", before + 1);
+    std::vector<std::string> edited_text = text;
+    edited_text[0] = added + edited_text[0];
+    expect_finished(edited, edited_text, {"Bob Marten"});
+    EXPECT_EQ(edited.body.substr(edited.body.rfind("\r\n", edited.body.size() - 3)),
+              posted.body.substr(posted.body.rfind("\r\n", posted.body.size() - 3)))
+        << "the tagline of the post stays";
+}
+
+// Debate takes anonymous posts only: the drop file names ANONYMOUS, and
+// the message carries neither Ada's signatures nor the one filed under the
+// anonymous name, only the tagline.
+TEST_F(Synchronet3, AnonymousPostHasNoSignature) {
+    std::size_t before = message_count("debate");
+    auto caller = log_on(ada, "General");
+    caller->type("}");
+    ASSERT_TRUE(caller->wait_for(prompt_of("Debate"))) << caller->tail();
+    const std::vector<std::string> text = {"Nobody needs to know who wrote this."};
+    post(*caller, "Unsigned", text, "Debate");
+    EXPECT_NE(caller->shown().find("Posting anonymously"), std::string::npos) << caller->tail();
+    caller->type("{");
+    EXPECT_TRUE(caller->wait_for(prompt_of("General"))) << caller->tail();
+    caller->hang_up();
+
+    ASSERT_EQ(message_count("debate"), before + 1);
+    StoredMessage message = stored_message("debate", before + 1);
+    EXPECT_NE(message.attributes.find("ANONYMOUS"), std::string::npos) << message.attributes;
+    expect_finished(message, text, {});
+}
+
+}  // namespace
