@@ -521,6 +521,9 @@ protected:
                                 const std::vector<std::string>& signatures) {
         std::string expected = stage_files::crlf_lines(text);
         for (const std::string& name : signatures) expected += without_ctrl_a(sig(name));
+        EXPECT_EQ(message.body.find(bbs_signature_mark), std::string::npos) << harness::visible(message.body);
+        // The tagline stage appends nothing on a draw of 0, one message in 500.
+        if (message.body == expected) return;
         expected += "\r\n" + without_ctrl_a(stage_files::tagline_header());
         ASSERT_EQ(message.body.substr(0, expected.size()), expected)
             << harness::visible(message.body) << "\nexpected to begin with\n" << harness::visible(expected);
@@ -530,15 +533,14 @@ protected:
         tagline.resize(tagline.size() - 2);
         EXPECT_TRUE(taglines().count(tagline)) << "not one tagline: " << harness::visible(tagline);
         EXPECT_EQ(count_of(message.body, "ORVD v1.1"), 1u) << harness::visible(message.body);
-        EXPECT_EQ(message.body.find(bbs_signature_mark), std::string::npos) << harness::visible(message.body);
     }
 
-    // The colour codes as the chain wrote them, in the sub-board's data file.
+    // The colour codes as the chain wrote them, in the sub-board's data file
+    // (expect_finished holds the tagline block).
     static void expect_stored_bytes(const std::string& sub, const std::vector<std::string>& text,
                                     const std::vector<std::string>& signatures) {
         std::string expected = stage_files::crlf_lines(text);
         for (const std::string& name : signatures) expected += sig(name);
-        expected += "\r\n" + stage_files::tagline_header();
         std::string data = read_file(bbs() + "/data/subs/local-" + sub + ".sdt");
         EXPECT_NE(data.find(expected), std::string::npos) << harness::visible(expected);
     }
@@ -592,13 +594,20 @@ TEST_F(Synchronet3, CallerWithoutSignaturesGetsTheTaglineAlone) {
 // the editor entry on the stored text again, and the message keeps its one
 // set of signatures and its one tagline.
 TEST_F(Synchronet3, EditOfAPostKeepsOneTagline) {
-    std::size_t before = message_count("general");
     auto caller = log_on(bob, "General");
     const std::vector<std::string> text = {"The modem base is back.", "Bring your own init strings."};
-    post(*caller, "Modems", text, "General");
-    ASSERT_EQ(message_count("general"), before + 1);
-    StoredMessage posted = stored_message("general", before + 1);
-    expect_finished(posted, text, {"Bob Marten"});
+    // A post that drew no tagline (a draw of 0, one in 500) holds nothing
+    // that tells an edit of it from a new message: post again.
+    std::size_t before = 0;
+    StoredMessage posted;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        before = message_count("general");
+        post(*caller, "Modems", text, "General");
+        ASSERT_EQ(message_count("general"), before + 1);
+        posted = stored_message("general", before + 1);
+        expect_finished(posted, text, {"Bob Marten"});
+        if (posted.body.find("ORVD v1.1") != std::string::npos) break;
+    }
 
     // Read the sub-board, go to the post by its number (the last one's
     // number takes no Enter: no further digit could follow) and edit it:

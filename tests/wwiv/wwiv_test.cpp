@@ -436,10 +436,15 @@ protected:
                                 const std::vector<std::string>& signatures) {
         std::vector<std::string> expected = as_dumped(text);
         expected = joined(expected, as_dumped(text_lines(signatures_in_pipe_codes(signatures))));
-        ASSERT_EQ(message.lines.size(), expected.size() + 1) << dumped(message);
+        // The tagline stage appends nothing on a draw of 0, one message in 500.
+        const bool drew_no_tagline = message.lines.size() == expected.size();
+        if (!drew_no_tagline) {
+            ASSERT_EQ(message.lines.size(), expected.size() + 1) << dumped(message);
+        }
         for (std::size_t i = 0; i < expected.size(); ++i) {
             EXPECT_EQ(harness::visible(message.lines[i]), harness::visible(expected[i])) << "line " << i + 1;
         }
+        if (drew_no_tagline) return;
         const std::string& last = message.lines.back();
         ASSERT_EQ(last.rfind(wwiv_header, 0), 0u) << harness::visible(last);
         EXPECT_TRUE(taglines().count(last.substr(wwiv_header.size()))) << harness::visible(last);
@@ -447,11 +452,10 @@ protected:
 
     // The same message byte for byte as WWIV stored it: each line ended by
     // CR LF, the signature files in pipe codes (blanks and empty lines too),
-    // the tagline block's empty line and header, in the sub-board's file.
+    // in the sub-board's file (expect_finished holds the tagline block).
     static void expect_stored_bytes(const std::vector<std::string>& text, const std::vector<std::string>& signatures) {
         std::string expected = stage_files::crlf_lines(text);
         expected += signatures_in_pipe_codes(signatures);
-        expected += "\r\n" + wwiv_header;
         std::string base = read_file(bbs() + "/msgs/GENERAL.dat");
         EXPECT_NE(base.find(expected), std::string::npos) << harness::visible(expected);
     }
