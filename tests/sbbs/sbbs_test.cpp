@@ -443,29 +443,100 @@ protected:
         return nullptr;
     }
 
-    // Types `lines` into fseditor, one Enter between them, and saves with
-    // Ctrl-Z; the caller is then back at the prompt of `sub`.
-    static void type_and_save(TelnetCaller& caller, const std::vector<std::string>& lines, const std::string& sub) {
+    // Waits for fseditor's screen to take keys.
+    static void wait_for_fseditor(TelnetCaller& caller) {
         ASSERT_TRUE(caller.wait_for("FSEditor")) << "fseditor did not reach the caller:\n" << caller.tail();
         // The ruler is the last of fseditor's screen before it takes keys.
         ASSERT_TRUE(caller.wait_for("\xfa\xfa\xfa\xfa\xfa\xfa\xfa\xfe")) << caller.tail();
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+
+    // Types `lines` into the editor, one Enter between them.
+    static void type_lines(TelnetCaller& caller, const std::vector<std::string>& lines) {
         std::string keys;
         for (std::size_t i = 0; i < lines.size(); ++i) keys += (i ? "\r" : "") + lines[i];
         caller.type(keys);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        caller.type("\x1a");
+    }
+
+    // fseditor's keys.
+    static constexpr const char* save_key = "\x1a";         // Ctrl-Z
+    static constexpr const char* abort_key = "\x11";        // Ctrl-Q, quick abort
+    static constexpr const char* safe_abort_key = "\x1f";   // Ctrl-_, safe quick abort
+    static constexpr const char* quote_key = "\x15";        // Ctrl-U, the quote window
+
+    // Ctrl-Z: the caller is then back at the prompt of `sub`.
+    static void save(TelnetCaller& caller, const std::string& sub) {
+        caller.type(save_key);
         ASSERT_TRUE(caller.wait_for(prompt_of(sub), {{"[Hit a key]", "\r"}}, 40)) << caller.tail();
+    }
+
+    // P and a subject: the caller is in fseditor.
+    static void start_post(TelnetCaller& caller, const std::string& subject) {
+        caller.type("P");
+        ASSERT_TRUE(caller.wait_for("Subject: ", {{"draft message found", "N"}})) << caller.tail();
+        caller.type(subject + "\r");
+        wait_for_fseditor(caller);
     }
 
     static void post(TelnetCaller& caller, const std::string& subject, const std::vector<std::string>& lines,
                      const std::string& sub) {
-        caller.type("P");
-        ASSERT_TRUE(caller.wait_for("Subject: ", {{"draft message found", "N"}})) << caller.tail();
-        caller.type(subject + "\r");
-        type_and_save(caller, lines, sub);
+        start_post(caller, subject);
+        type_lines(caller, lines);
+        save(caller, sub);
         std::string shown = caller.shown();
         EXPECT_NE(shown.find("Posted on Local " + sub), std::string::npos) << caller.tail();
+    }
+
+    static std::size_t size_of(const std::string& path) {
+        std::error_code error;
+        std::uintmax_t size = fs::file_size(path, error);
+        return error ? 0 : static_cast<std::size_t>(size);
+    }
+
+    // What the BBS and the module logged from `offset` of the BBS's log on.
+    static std::string bbs_log_since(std::size_t offset) {
+        std::string all = harness::exists(bbs_log()) ? read_file(bbs_log()) : "";
+        return offset < all.size() ? all.substr(offset) : "";
+    }
+
+    // Waits until the BBS's log shows `text` after `offset`.
+    static bool bbs_logs(const std::string& text, std::size_t offset, int seconds = 30) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (bbs_log_since(offset).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+
+    // orvnode's lines of every node, one after another.
+    static std::string node_runner_logs() {
+        std::string all;
+        for (int node = 1; node <= 4; ++node) {
+            std::string log = exec_dir() + "/nodes/" + std::to_string(node) + "/orvnode.log";
+            if (harness::exists(log)) all += read_file(log);
+        }
+        return all;
+    }
+
+    // The drop file that the BBS wrote last, in the node directory of the
+    // caller who is in the editor now.
+    static std::string newest_drop_file() {
+        std::string newest;
+        fs::file_time_type newest_time{};
+        for (int node = 1; node <= 4; ++node) {
+            for (const char* name : {"CHAIN.TXT", "chain.txt"}) {
+                std::string path = bbs() + "/node" + std::to_string(node) + "/" + name;
+                std::error_code error;
+                fs::file_time_type written = fs::last_write_time(path, error);
+                if (!error && (newest.empty() || written > newest_time)) {
+                    newest = path;
+                    newest_time = written;
+                }
+            }
+        }
+        return newest;
     }
 
     static std::string base(const std::string& sub) { return bbs() + "/data/subs/local-" + sub + ".shd"; }
@@ -658,6 +729,139 @@ TEST_F(Synchronet3, AnonymousPostHasNoSignature) {
     StoredMessage message = stored_message("debate", before + 1);
     EXPECT_NE(message.attributes.find("ANONYMOUS"), std::string::npos) << message.attributes;
     expect_finished(message, text, {});
+}
+
+// The caller leaves fseditor without saving, by either of its abort keys:
+// nothing is stored, orvnode does not run, and the BBS's log says so.
+TEST_F(Synchronet3, AbortedEditStoresNothing) {
+    auto caller = log_on(cy, "General");
+    for (const char* key : {abort_key, safe_abort_key}) {
+        SCOPED_TRACE(harness::visible(key));
+        std::size_t before = message_count("general");
+        std::size_t logged = size_of(bbs_log());
+        std::string runs = node_runner_logs();
+        start_post(*caller, "Never mind");
+        type_lines(*caller, {"On second thought, no."});
+        caller->type(key);
+        ASSERT_TRUE(caller->wait_for(prompt_of("General"), {{"[Hit a key]", "\r"}}, 40)) << caller->tail();
+        EXPECT_TRUE(bbs_logs("orvedit: no message saved (the editor returned ", logged)) << bbs_log_since(logged);
+        EXPECT_EQ(message_count("general"), before);
+        EXPECT_EQ(node_runner_logs(), runs) << "orvnode ran on an aborted edit";
+    }
+    caller->hang_up();
+}
+
+// The caller hangs up in fseditor, while typing or with Ctrl-Z on its way:
+// the BBS stores nothing and keeps the caller's text as a draft, the chain
+// does not run, and the BBS's log says why.
+TEST_F(Synchronet3, HangUpInTheEditorStoresNothing) {
+    const std::vector<std::string> text = {"The line drops here."};
+    for (bool saved_first : {false, true}) {
+        SCOPED_TRACE(saved_first ? "Ctrl-Z, then the hang-up" : "a hang-up while typing");
+        std::size_t before = message_count("general");
+        std::size_t logged = size_of(bbs_log());
+        std::string runs = node_runner_logs();
+        auto caller = log_on(bob, "General");
+        start_post(*caller, "Gone");
+        type_lines(*caller, text);
+        if (saved_first) caller->type(save_key);
+        caller->hang_up();
+        ASSERT_TRUE(bbs_logs("draft message saved: ", logged)) << bbs_log_since(logged);
+        EXPECT_NE(bbs_log_since(logged).find("orvedit: the caller hung up in the editor; the chain does not run"),
+                  std::string::npos)
+            << bbs_log_since(logged);
+        EXPECT_EQ(node_runner_logs(), runs) << "orvnode ran for a caller who had hung up";
+        EXPECT_EQ(message_count("general"), before);
+        std::string log = bbs_log_since(logged);
+        std::size_t draft = log.find("draft message saved: ") + 21;
+        EXPECT_EQ(read_file(log.substr(draft, log.find(" (", draft) - draft)), stage_files::crlf_lines(text));
+    }
+}
+
+// The drop file's time against the edit's: the module tells orvnode when
+// the editor started, and the chain runs only on a drop file that the BBS
+// wrote within 60 s before that, however long the caller then types.
+struct DropFileCase {
+    const char* what;
+    int seconds_from_edit_start;   // the drop file's time, set while the caller types
+    bool signed_message;
+};
+const DropFileCase drop_file_cases[] = {
+    {"written 50 s before the edit began, saved more than 60 s after it was written", -50, true},
+    {"written 10 minutes before the edit began: another caller's", -600, false},
+    {"written an hour ahead of the clock", 3600, false},
+};
+
+TEST_F(Synchronet3, DropFileCountsFromTheStartOfTheEdit) {
+    auto caller = log_on(ada, "General");
+    for (const DropFileCase& row : drop_file_cases) {
+        SCOPED_TRACE(row.what);
+        std::size_t before = message_count("general");
+        std::size_t logged = size_of(bbs_log());
+        start_post(*caller, "Slow writer");
+        const std::vector<std::string> text = {"I took my time over this one."};
+        type_lines(*caller, text);
+        std::string drop = newest_drop_file();
+        ASSERT_FALSE(drop.empty()) << "no drop file in the node directories";
+        // The BBS writes the drop file just before it starts the module.
+        const fs::file_time_type edit_start = fs::last_write_time(drop);
+        fs::last_write_time(drop, edit_start + std::chrono::seconds(row.seconds_from_edit_start));
+        // Long enough that the drop file is more than 60 s old at the save.
+        if (row.signed_message) std::this_thread::sleep_until(std::chrono::system_clock::now() + std::chrono::seconds(15));
+        save(*caller, "General");
+        fs::last_write_time(drop, edit_start);
+
+        ASSERT_EQ(message_count("general"), before + 1);
+        StoredMessage message = stored_message("general", before + 1);
+        if (row.signed_message) {
+            expect_finished(message, text, {"Ada Lovell.ans", "Ada Lovell"});
+        } else {
+            EXPECT_EQ(message.body, stage_files::crlf_lines(text)) << harness::visible(message.body);
+            EXPECT_TRUE(bbs_logs("was not written for this edit: an edit of a posted message, or another caller's",
+                                 logged))
+                << bbs_log_since(logged);
+        }
+    }
+    caller->hang_up();
+}
+
+// Ada and Bob save on two nodes at the same moment: each message holds its
+// own caller's text and signatures, none of the other's.
+TEST_F(Synchronet3, TwoNodesSavingAtOnceKeepTheirOwnMessages) {
+    struct Writer {
+        const Account& account;
+        std::vector<std::string> text;
+        std::vector<std::string> signatures;
+    };
+    const Writer writers[] = {
+        {ada, {"Ada's line, and hers alone."}, {"Ada Lovell.ans", "Ada Lovell"}},
+        {bob, {"Bob writes this one.", "Two lines of it."}, {"Bob Marten"}},
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::size_t before = message_count("general");
+        std::vector<std::unique_ptr<TelnetCaller>> callers;
+        for (const Writer& writer : writers) {
+            callers.push_back(log_on(writer.account, "General"));
+            start_post(*callers.back(), "At once");
+            type_lines(*callers.back(), writer.text);
+        }
+        for (auto& caller : callers) caller->type(save_key);
+        for (auto& caller : callers) {
+            ASSERT_TRUE(caller->wait_for(prompt_of("General"), {{"[Hit a key]", "\r"}}, 40)) << caller->tail();
+            caller->hang_up();
+        }
+        ASSERT_EQ(message_count("general"), before + 2);
+        std::set<std::string> authors;
+        for (std::size_t number = before + 1; number <= before + 2; ++number) {
+            StoredMessage message = stored_message("general", number);
+            authors.insert(message.from);
+            for (const Writer& writer : writers) {
+                if (message.from == writer.account.name) expect_finished(message, writer.text, writer.signatures);
+            }
+        }
+        EXPECT_EQ(authors.size(), 2u);
+    }
 }
 
 }  // namespace
