@@ -606,6 +606,27 @@ protected:
         EXPECT_EQ(count_of(message.body, "ORVD v1.1"), 1u) << harness::visible(message.body);
     }
 
+    // A reply: whatever the BBS and the quoted lines put first, it ends
+    // with the caller's text, the signatures and one tagline, as
+    // expect_finished has them, and holds no second signature or tagline
+    // of its own (the quoted ones stand behind the quote prefix).
+    static void expect_reply_signed_once(const StoredMessage& message, const std::vector<std::string>& text,
+                                         const std::vector<std::string>& signatures) {
+        std::string signed_text = "\r\n" + stage_files::crlf_lines(text);
+        for (const std::string& name : signatures) signed_text += without_ctrl_a(sig(name));
+        std::size_t at = message.body.rfind(signed_text);
+        ASSERT_NE(at, std::string::npos) << harness::visible(message.body);
+        StoredMessage own = message;
+        own.body = message.body.substr(at + 2);
+        expect_finished(own, text, signatures);
+        EXPECT_LE(count_of(message.body, "\r\n" + without_ctrl_a(stage_files::tagline_header())), 1u)
+            << harness::visible(message.body);
+        for (const std::string& name : signatures) {
+            std::string first = "\r\n" + text_lines(without_ctrl_a(sig(name)))[0] + "\r\n";
+            EXPECT_EQ(count_of(message.body, first), 1u) << harness::visible(message.body);
+        }
+    }
+
     // The colour codes as the chain wrote them, in the sub-board's data file
     // (expect_finished holds the tagline block).
     static void expect_stored_bytes(const std::string& sub, const std::vector<std::string>& text,
@@ -861,6 +882,73 @@ TEST_F(Synchronet3, TwoNodesSavingAtOnceKeepTheirOwnMessages) {
             }
         }
         EXPECT_EQ(authors.size(), 2u);
+    }
+}
+
+// Bob replies to Ada's signed post. The BBS writes QUOTES.TXT with the
+// WWIV header lines of a CHAIN.TXT entry; fseditor's quote window must
+// open on the quoted text itself. The reply, quoting one line of the post
+// or all of it (Ada's signatures and tagline too), is signed once, with
+// Bob's signature and one tagline of its own at its end.
+struct ReplyCase {
+    const char* what;
+    const char* selection;   // the quote window's keys before Enter
+};
+const ReplyCase reply_cases[] = {
+    {"quoting the first line", " "},
+    {"quoting the whole post", "A"},
+};
+
+TEST_F(Synchronet3, ReplyQuotesOnlyTheTextAndIsSignedOnce) {
+    auto writer = log_on(ada, "General");
+    const std::vector<std::string> original = {"Who still runs a FidoNet feed?", "Mine died in the storm."};
+    post(*writer, "Feeds", original, "General");
+    writer->hang_up();
+
+    for (const ReplyCase& row : reply_cases) {
+        SCOPED_TRACE(row.what);
+        // The newest message: Ada's post, then Bob's reply to it.
+        const std::string number = std::to_string(message_count("general"));
+        const std::string first_line = text_lines(stored_message("general", message_count("general")).body)[0];
+        auto caller = log_on(bob, "General");
+        caller->type("R");
+        ASSERT_TRUE(caller->wait_for(" of " + number + "): ", {{"[Hit a key]", "\r"}})) << caller->tail();
+        caller->type(number);
+        ASSERT_TRUE(caller->wait_for("(" + number + " of " + number + "): ", {{"[Hit a key]", "\r"}})) << caller->tail();
+        caller->type("A");
+        ASSERT_TRUE(caller->wait_for("Post to:")) << caller->tail();
+        caller->type("\r");
+        ASSERT_TRUE(caller->wait_for("Subject:")) << caller->tail();
+        caller->type("\r");
+        // fseditor opens on its quote window, the cursor (shown as "-") on
+        // the first quote line, its help below.
+        const std::string help = "Quote mode keys:";
+        ASSERT_TRUE(caller->wait_for(help)) << caller->tail();
+        std::string shown = caller->shown();
+        std::size_t help_at = shown.rfind(help);
+        std::size_t window_at = shown.rfind(" Quote ", help_at);
+        ASSERT_NE(window_at, std::string::npos) << caller->tail();
+        std::string window = shown.substr(window_at + 7, help_at - window_at - 7);
+        window = window.substr(std::min(window.size(), window.find_first_not_of("^v \xc3\xc4")));
+        EXPECT_EQ(window.substr(0, 3 + first_line.size()), "-> " + first_line)
+            << "the quote window's first line: " << harness::visible(window);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        caller->type(row.selection);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        caller->type("\r");
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::vector<std::string> reply = {"Bob's node still polls twice a night."};
+        type_lines(*caller, reply);
+        std::size_t before = message_count("general");
+        caller->type(save_key);
+        ASSERT_TRUE(caller->wait_for("Posted on Local General", {{"[Hit a key]", "\r"}}, 40)) << caller->tail();
+        ASSERT_TRUE(caller->wait_for("): ", {{"[Hit a key]", "\r"}})) << caller->tail();
+        caller->type("Q");
+        ASSERT_TRUE(caller->wait_for(prompt_of("General"))) << caller->tail();
+        caller->hang_up();
+
+        ASSERT_EQ(message_count("general"), before + 1);
+        expect_reply_signed_once(stored_message("general", before + 1), reply, {"Bob Marten"});
     }
 }
 
