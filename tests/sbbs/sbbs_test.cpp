@@ -47,6 +47,9 @@ const std::string password = "SECRET";
 // Synchronet's bits (its sbbsdefs.h) for the settings of an editor entry
 // that the guide's fseditor set-up turns on; every other field is No.
 constexpr unsigned quoted_text_none = 1u << 13;
+// … and of its SlyEdit set-up.
+constexpr unsigned quickbbs_information_files = 1u << 10;
+constexpr unsigned quoted_text_all = 1u << 12;
 constexpr unsigned native_executable = 1u << 14;
 constexpr unsigned word_wrap_quoted_text = 1u << 21;
 constexpr unsigned retain_ctrl_a_in_quotes = 1u << 28;
@@ -57,15 +60,20 @@ constexpr unsigned anonymous_posts_only = 1u << 9;
 constexpr unsigned users_can_edit_posts = 1u << 28;
 constexpr unsigned suppress_user_signatures = 1u << 30;
 
-const std::string editor_name = "Orvandel fseditor";
+const std::string fseditor_entry = "Orvandel fseditor";
+const std::string slyedit_entry = "Orvandel SlyEdit";
 const std::string anonymous_signature = "Anonymous";
 
 struct Account {
     std::string name;
+    std::string editor;
 };
-const Account ada{"Ada Lovell"};
-const Account bob{"Bob Marten"};
-const Account cy{"Cy Nobody"};
+const Account ada{"Ada Lovell", fseditor_entry};
+const Account bob{"Bob Marten", fseditor_entry};
+const Account cy{"Cy Nobody", fseditor_entry};
+const Account dee{"Dee Sly", slyedit_entry};
+// Dee's signature file; the others' are the package's samples.
+const std::string dee_signature = "-- Dee Sly, who writes in SlyEdit\r\n";
 
 // The caller's own signature at the BBS (data/user/NNNN.sig).
 const std::string bbs_signature_mark = ", as the BBS signs";
@@ -78,15 +86,19 @@ std::string replace_all(std::string text, const std::string& from, const std::st
     return text;
 }
 
-// The guide's module command line, for fseditor as the guide names it.
-std::string fseditor_command_line() {
-    std::string section = guide::section(module_heading);
-    std::vector<std::string> blocks = guide::code_blocks(section);
+// The guide's module command line for SlyEdit, its code block.
+std::string slyedit_command_line() {
+    std::vector<std::string> blocks = guide::code_blocks(guide::section(module_heading));
     if (blocks.empty()) return "";
     std::string line = blocks[0];
     while (!line.empty() && line.back() == '\n') line.pop_back();
-    line = replace_all(line, "?slyedit", "?fseditor");
-    return section.find("`" + line + "`") == std::string::npos ? "" : line;
+    return line;
+}
+
+// … and for fseditor as the guide names it.
+std::string fseditor_command_line() {
+    std::string line = replace_all(slyedit_command_line(), "?slyedit", "?fseditor");
+    return guide::section(module_heading).find("`" + line + "`") == std::string::npos ? "" : line;
 }
 
 // Rewrites the value of `key` in `[section]` of a Synchronet .ini file;
@@ -236,11 +248,12 @@ protected:
         // A signature under the name that an anonymous post's drop file
         // holds: it must sign no anonymous post.
         harness::write_file(bbs() + "/sigs/" + anonymous_signature, "-- signed as nobody in particular\r\n");
-        for (const Account& account : {ada, bob, cy}) {
+        harness::write_file(bbs() + "/sigs/" + dee.name, dee_signature);
+        for (const Account& account : {ada, bob, cy, dee}) {
             if (const char* failed = make_user(account)) return failed;
         }
         if (const char* failed = start_bbs()) return failed;
-        for (const Account& account : {ada, bob, cy}) {
+        for (const Account& account : {ada, bob, cy, dee}) {
             if (const char* failed = choose_editor(account)) return failed;
         }
         return nullptr;
@@ -266,9 +279,13 @@ protected:
         std::string command_line = fseditor_command_line();
         if (command_line.empty()) return fail(guide::path() + ": no fseditor command line under " + module_heading);
         std::ofstream(ctrl_dir() + "/xtrn.ini", std::ios::app)
-            << "[editor:ORVFSE]\n\tname=" << editor_name << "\n\tcmd=" << command_line << "\n\tsettings="
+            << "[editor:ORVFSE]\n\tname=" << fseditor_entry << "\n\tcmd=" << command_line << "\n\tsettings="
             << hex(native_executable | quoted_text_none | word_wrap_quoted_text | retain_ctrl_a_in_quotes)
-            << "\n\tars=ANSI\n\ttype=" << drop_file_wwiv_chain_txt << "\n\tsoft_cr=0\n\tquotewrap_cols=0\n";
+            << "\n\tars=ANSI\n\ttype=" << drop_file_wwiv_chain_txt << "\n\tsoft_cr=0\n\tquotewrap_cols=0\n"
+            << "[editor:ORVSLY]\n\tname=" << slyedit_entry << "\n\tcmd=" << slyedit_command_line() << "\n\tsettings="
+            << hex(native_executable | quickbbs_information_files | quoted_text_all | word_wrap_quoted_text |
+                   retain_ctrl_a_in_quotes)
+            << "\n\tars=ANSI AND COLS 80\n\ttype=" << drop_file_wwiv_chain_txt << "\n\tsoft_cr=0\n\tquotewrap_cols=0\n";
         std::string msgs_ini = ctrl_dir() + "/msgs.ini";
         auto add_bits = [&](const std::string& sub, unsigned bits) {
             return change_ini(msgs_ini, sub, "settings",
@@ -325,7 +342,8 @@ protected:
         // The caller's own signature at the BBS, which the BBS would append
         // after the chain's tagline; the guide has the sub-boards suppress it.
         char file[16];
-        std::snprintf(file, sizeof file, "%04lu.sig", std::stoul(made.out.substr(number + 13)));
+        user_numbers_[account.name] = std::stoul(made.out.substr(number + 13));
+        std::snprintf(file, sizeof file, "%04lu.sig", user_numbers_[account.name]);
         harness::write_file(bbs() + "/data/user/" + file, bbs_signature_of(account));
         return nullptr;
     }
@@ -428,13 +446,13 @@ protected:
         }
         if (!caller->wait_for("Which, Quit or")) return fail("no editor list for " + account.name + ":\n" + caller->tail());
         std::string shown = caller->shown();
-        std::size_t entry = shown.rfind(") " + editor_name);
+        std::size_t entry = shown.rfind(") " + account.editor);
         std::size_t number = shown.rfind('(', entry);
         if (entry == std::string::npos || number == std::string::npos) return fail("the editor is not listed:\n" + caller->tail());
-        // The entry is the list's last (appended to xtrn.ini), so its number
-        // alone ends the choice; an Enter after it would quit the settings.
+        // The list has fewer than ten entries, so one digit ends the choice;
+        // an Enter after it would quit the settings.
         if (!step("", shown.substr(number + 1, entry - number - 1)) || !step("External Editor", "") ||
-            !caller->wait_for(editor_name) || !step("to Quit: ", "N") || !caller->wait_for("Message/File Scan: Off") ||
+            !caller->wait_for(account.editor) || !step("to Quit: ", "N") || !caller->wait_for("Message/File Scan: Off") ||
             !step("to Quit: ", "Q") || !step(prompt_of("Notices"), "}") ||
             !caller->wait_for(prompt_of("General"))) {
             return fail("the editor was not taken for " + account.name + ":\n" + caller->tail());
@@ -576,7 +594,7 @@ protected:
         return message;
     }
 
-    static std::string sig(const std::string& name) { return read_file(source_dir + "/samples/sigs/" + name); }
+    static std::string sig(const std::string& name) { return read_file(bbs() + "/sigs/" + name); }
 
     static std::set<std::string> taglines() {
         std::vector<std::string> lines = text_lines(read_file(source_dir + "/samples/taglines.orv"));
@@ -650,6 +668,7 @@ protected:
     static inline std::string skip_;
     static inline std::string problem_;
     static inline std::string why_not_;
+    static inline std::map<std::string, unsigned long> user_numbers_;
     static inline int port_ = 0;
     static inline pid_t pid_ = -1;
 };
@@ -950,6 +969,35 @@ TEST_F(Synchronet3, ReplyQuotesOnlyTheTextAndIsSignedOnce) {
         ASSERT_EQ(message_count("general"), before + 1);
         expect_reply_signed_once(stored_message("general", before + 1), reply, {"Bob Marten"});
     }
+}
+
+// Dee writes in SlyEdit through the guide's line ?orvedit %f ?slyedit %f,
+// with SlyEdit's taglines and auto-sign turned on in her SlyEdit settings
+// (a caller can set both with Ctrl-U): the message is signed once, by the
+// chain, with neither SlyEdit's tagline nor her name from auto-sign.
+TEST_F(Synchronet3, SlyEditPostIsSignedOnceByTheChain) {
+    char settings[64];
+    std::snprintf(settings, sizeof settings, "/data/user/%04lu.SlyEdit_Settings", user_numbers_[dee.name]);
+    // The UI mode too, which SlyEdit would otherwise ask for first.
+    harness::write_file(bbs() + settings, "[BEHAVIOR]\nslyEditMode=ICE\nenableTaglines=true\nautoSignMessages=true\n");
+    std::size_t before = message_count("general");
+    auto caller = log_on(dee, "General");
+    caller->type("P");
+    ASSERT_TRUE(caller->wait_for("Subject: ", {{"draft message found", "N"}})) << caller->tail();
+    caller->type("Sly\r");
+    ASSERT_TRUE(caller->wait_for("SUBJECT")) << "SlyEdit did not reach the caller:\n" << caller->tail();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::vector<std::string> text = {"SlyEdit and nothing of its own."};
+    type_lines(*caller, text);
+    caller->type(save_key);
+    ASSERT_TRUE(caller->wait_for("The message has been saved.", {}, 30)) << caller->tail();
+    ASSERT_TRUE(caller->wait_for(prompt_of("General"), {{"[Hit a key]", "\r"}}, 40)) << caller->tail();
+    caller->hang_up();
+
+    ASSERT_EQ(message_count("general"), before + 1);
+    StoredMessage message = stored_message("general", before + 1);
+    EXPECT_EQ(message.from, dee.name);
+    expect_finished(message, text, {dee.name});
 }
 
 }  // namespace
