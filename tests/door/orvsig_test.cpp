@@ -438,7 +438,9 @@ TEST_F(Door_posix, WwivfsedWritesTheSignatureOnTheCallersTerminal) {
     pane.keys({"Enter"});
     pane.type("2");
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.wait_for_text("(ESC or /=Menu/Help)")) << pane.screen();
+    // wwivfsed draws its screen only once curses has its terminal; with the
+    // whole suite running that took over 10 s once.
+    ASSERT_TRUE(pane.wait_for_text("(ESC or /=Menu/Help)", 60)) << pane.screen();
     pane.type("Ada was here");
     pane.keys({"Enter"});
     pane.type("twice");

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -557,6 +558,7 @@ namespace {
 // size: under an address-space limit far below the message's size, the
 // chain still runs.
 TEST_F(NodeRunner_posix, AMessageLargerThanTheMemoryLimitIsSigned) {
+    if (std::getenv("ASAN_OPTIONS")) GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than the limit";
     std::string folder = node_folder(1, "ADA LOVELL");
     std::string line = std::string(70, 'x') + "\r\n";
     std::string typed;
