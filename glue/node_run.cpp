@@ -11,8 +11,11 @@
 #include "glue/node_files.h"
 #include "platform/command.h"
 #include "platform/dos_path.h"
+#include "platform/interpreter.h"
+#include "platform/node_lock.h"
 #include "platform/own_files.h"
 #include "platform/process.h"
+#include "platform/path_separator.h"
 #include "platform/program.h"
 
 namespace node {
@@ -264,7 +267,7 @@ Ending run_the_wrapper(const Request& request, const Folders& folders) {
     if (!platform::remove_file_or_link(chain_log.string())) return did_not_run(chain_log.string() + " is no regular file");
     const std::string node_argument = folders.stage_node.string() + platform::path_separator();
     platform::ProgramStart wrapper = platform::batch_file_start(
-        request.exec.string(), (request.exec / chain::wrapper_file).string(),
+        (request.exec / chain::wrapper_file).string(),
         {node_argument, (folders.stage_exec / chain::message_file).string(), "80", "24", "0", request.node,
          "result.ed", "-", request.node});
     wrapper.directory = folders.stage_exec.string();

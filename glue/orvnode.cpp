@@ -25,6 +25,7 @@
 #include "platform/own_files.h"
 #include "platform/process.h"
 #include "platform/program.h"
+#include "platform/program_directory.h"
 
 namespace fs = std::filesystem;
 

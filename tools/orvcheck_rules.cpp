@@ -20,7 +20,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
 #include "platform/file_status.h"
-#include "platform/program.h"
+#include "platform/interpreter.h"
 #include "platform/terminal.h"
 #include "tools/attribute_codes.h"
 #include "tools/node_folders.h"

@@ -33,6 +33,7 @@
 #include "platform/file_identity.h"
 #include "platform/process.h"
 #include "platform/program.h"
+#include "platform/program_directory.h"
 #include "platform/terminal.h"
 #include "tools/message_view.h"
 #include "tools/signature_files.h"
