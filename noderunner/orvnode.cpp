@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "glue/node_files.h"
-#include "glue/node_run.h"
+#include "noderunner/node_files.h"
+#include "noderunner/node_run.h"
 #include "platform/own_files.h"
 #include "platform/process.h"
 #include "platform/program.h"

@@ -1,5 +1,5 @@
 // The node runner's files (node_files.h).
-#include "glue/node_files.h"
+#include "noderunner/node_files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 #include "common/chain.h"
 #include "common/colour_codes.h"
 #include "common/tagline_header.h"
-#include "glue/copied_text.h"
+#include "noderunner/copied_text.h"
 #include "platform/dos_path.h"
 #include "platform/own_files.h"
 

@@ -1,14 +1,14 @@
 // One run of the node runner (node_run.h). Each step returns nothing when
 // the run goes on, or the text of the log line the run ends with.
-#include "glue/node_run.h"
+#include "noderunner/node_run.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
 
 #include "common/chain.h"
-#include "glue/colours_hand_back.h"
-#include "glue/node_files.h"
+#include "noderunner/colours_hand_back.h"
+#include "noderunner/node_files.h"
 #include "platform/command.h"
 #include "platform/dos_path.h"
 #include "platform/interpreter.h"
