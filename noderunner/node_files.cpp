@@ -214,10 +214,10 @@ void remove_what_can_go(const fs::path& folder) {
 bool fresh_chain_folder(const fs::path& node_home, fs::path& folder, std::string& why_not) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(node_home, error)) {
-        if (entry.path().filename().string().rfind("chain-", 0) == 0) remove_what_can_go(entry.path());
+        if (entry.path().filename().string().rfind(chain_folder_prefix, 0) == 0) remove_what_can_go(entry.path());
     }
     for (int number = 1; number < 1000; ++number) {
-        folder = node_home / ("chain-" + std::to_string(number));
+        folder = node_home / (std::string(chain_folder_prefix) + std::to_string(number));
         if (fs::create_directory(folder, error)) return true;
         if (error) break;
     }

@@ -7,10 +7,20 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace node {
 
 namespace fs = std::filesystem;
+
+/// The node runner's names in the exec directory: nodes/ with a folder for
+/// each node, which holds the node lock, the two logs and a chain folder,
+/// chain-N, for each chain that runs there. orvcheck looks at them by these.
+constexpr std::string_view nodes_folder = "nodes";
+constexpr std::string_view lock_file = "lock";
+constexpr std::string_view runner_log = "orvnode.log";
+constexpr std::string_view chain_log = "chain.log";
+constexpr std::string_view chain_folder_prefix = "chain-";
 
 /// A regular file as it stands (a link, FIFO or device is none): whether it
 /// is there, its size and time of change.

@@ -36,8 +36,8 @@ namespace {
 void log_unexpected(const node::Request& request, const char* what) {
     std::string why_not;
     fs::path log = node::common_log(request.exec);
-    if (!request.node.empty() && platform::hold_private_folder((request.exec / "nodes" / request.node).string(), why_not)) {
-        log = request.exec / "nodes" / request.node / "orvnode.log";
+    if (!request.node.empty() && platform::hold_private_folder((request.exec / node::nodes_folder / request.node).string(), why_not)) {
+        log = request.exec / node::nodes_folder / request.node / node::runner_log;
     }
     node::log_line(log, request.node.empty() ? "?" : request.node,
                    std::string("the chain failed (") + what + "); the caller's text is handed back to the BBS as written");
