@@ -127,13 +127,13 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
     if (!in) return why_not = why(from, "cannot be read as a regular file"), false;
     // The lines up to the user name, each ended by CR, LF or CR LF: no more
     // of the file is read, however large it is.
-    std::string head(chain::user_name_line * (longest_drop_file_line + 2), '\0');
+    std::string head(bbs_user_name_line * (longest_drop_file_line + 2), '\0');
     head.resize(std::fread(head.data(), 1, head.size(), in.get()));
     if (std::ferror(in.get())) return why_not = why(from, "cannot be read"), false;
     std::string lines;
     user_name.clear();
     std::size_t at = 0;
-    for (int taken = 0; taken < chain::user_name_line && at < head.size(); ++taken) {
+    for (int taken = 0; taken < bbs_user_name_line && at < head.size(); ++taken) {
         std::size_t end = std::min(head.find_first_of("\r\n\x1a", at), head.size());
         if (end - at > longest_drop_file_line) {
             return why_not = why(from, ("has a line longer than " + std::to_string(longest_drop_file_line) +
@@ -141,7 +141,7 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
                    false;
         }
         const std::string line = head.substr(at, end - at);
-        if (taken + 1 == chain::user_name_line) user_name = line;
+        if (taken + 1 == bbs_user_name_line) user_name = line;
         lines += line + "\r\n";
         if (end == head.size() || head[end] == '\x1a') break;
         at = end + (head.compare(end, 2, "\r\n") == 0 ? 2 : 1);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/chain.h"
+
 namespace node {
 
 namespace fs = std::filesystem;
@@ -46,10 +48,18 @@ bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::stri
 /// or a user name, as no BBS gives a longer one.
 constexpr std::size_t longest_drop_file_line = 255;
 
-/// Copies the drop file's lines up to the user name, which is all the
-/// stages read of it, with CR LF line ends, and gives the user name line
-/// (empty when the file ends before it). False when a line is longer than
-/// longest_drop_file_line, or on failure.
+/// The drop file that the BBS writes in the drop folder, found in any letter
+/// case, and its line that holds the user name. The node runner and the
+/// door take it only through copy_drop_file, which makes the stages' drop
+/// file (common/chain.h) of it: a BBS that writes another kind of drop file
+/// changes these and that copy alone.
+constexpr std::string_view bbs_drop_file = chain::drop_file;
+constexpr int bbs_user_name_line = chain::user_name_line;
+
+/// Copies the BBS's drop file's lines up to the user name, which is all the
+/// stages read of it, with CR LF line ends, as the stages' drop file, and
+/// gives the user name line (empty when the file ends before it). False
+/// when a line is longer than longest_drop_file_line, or on failure.
 bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_name, std::string& why_not);
 
 /// What the caller's text, as the message copy stage appends it for the

@@ -183,11 +183,11 @@ Ending hold_the_node(const Request& request, const Folders& folders) {
 }
 
 // The file of `dir` named `name` in any case.
-Ending one_file_named(const fs::path& dir, std::string_view name, const char* what, fs::path& found) {
+Ending one_file_named(const fs::path& dir, std::string_view name, const std::string& what, fs::path& found) {
     bool twins = false;
     found = entry_in_any_case(dir, std::string(name), twins);
     if (twins) return did_not_run("several files " + std::string(name) + " in different letter case in " + dir.string());
-    if (found.empty()) return did_not_run("no " + std::string(what) + " in " + dir.string());
+    if (found.empty()) return did_not_run("no " + what + " in " + dir.string());
     if (!state_of(found).exists) return did_not_run(found.string() + " is no regular file");
     return {};
 }
@@ -198,7 +198,7 @@ Ending one_file_named(const fs::path& dir, std::string_view name, const char* wh
 // door.
 Ending take_the_drop_file(const Request& request, const Folders& folders, bool& anonymous) {
     fs::path drop;
-    if (Ending end = one_file_named(request.drop_folder, chain::drop_file, "drop file chain.txt", drop)) return end;
+    if (Ending end = one_file_named(request.drop_folder, bbs_drop_file, "drop file " + std::string(bbs_drop_file), drop)) return end;
     const fs::file_time_type written = state_of(drop).modified;
     const fs::file_time_type began = as_file_time(request.edit_began.value_or(Clock::now()));
     if (written < began - drop_file_before_edit || written > fs::file_time_type::clock::now() + drop_file_clock_ahead) {
@@ -239,7 +239,7 @@ Ending make_the_stage(const Request& request, Folders& folders) {
 Ending copy_into_the_stage(const Request& request, const Folders& folders, bool anonymous) {
     std::string why_not;
     fs::path configuration;
-    if (Ending end = one_file_named(request.exec, chain::configuration_file, "configuration file orvand.cfg", configuration)) {
+    if (Ending end = one_file_named(request.exec, chain::configuration_file, "configuration file " + std::string(chain::configuration_file), configuration)) {
         return end;
     }
     // An anonymous post's signature directory is an empty folder: whoever

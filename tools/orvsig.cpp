@@ -170,7 +170,7 @@ fs::path one_file_named(const fs::path& folder, std::string_view name) {
 Caller find_caller(const DoorSettings& settings) {
     fs::path exec = platform::program_directory();
     if (exec.empty()) end_with("cannot find the folder of orvsig");
-    fs::path drop = one_file_named(settings.drop_folder, chain::drop_file);
+    fs::path drop = one_file_named(settings.drop_folder, node::bbs_drop_file);
     std::error_code error;
     // The BBS writes the drop file just before it starts the door, as it
     // does for the editor: the node runner's rule tells an old one, another
