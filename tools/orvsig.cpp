@@ -26,13 +26,14 @@
 #include "common/colour_codes.h"
 #include "common/text_file.h"
 #include "common/trap.h"
-#include "glue/node_files.h"
-#include "glue/node_run.h"
+#include "noderunner/node_files.h"
+#include "noderunner/node_run.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
 #include "platform/process.h"
 #include "platform/program.h"
+#include "platform/program_directory.h"
 #include "platform/terminal.h"
 #include "tools/message_view.h"
 #include "tools/signature_files.h"
@@ -169,7 +170,7 @@ fs::path one_file_named(const fs::path& folder, std::string_view name) {
 Caller find_caller(const DoorSettings& settings) {
     fs::path exec = platform::program_directory();
     if (exec.empty()) end_with("cannot find the folder of orvsig");
-    fs::path drop = one_file_named(settings.drop_folder, chain::drop_file);
+    fs::path drop = one_file_named(settings.drop_folder, node::bbs_drop_file);
     std::error_code error;
     // The BBS writes the drop file just before it starts the door, as it
     // does for the editor: the node runner's rule tells an old one, another

@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/glue/node_runner.h"
+#include "tests/noderunner/node_runner.h"
 #include "tests/support/harness.h"
 #include "tests/support/sample_bbs.h"
 #include "tests/support/stage_files.h"

@@ -1,5 +1,5 @@
 // The node runner's files (node_files.h).
-#include "glue/node_files.h"
+#include "noderunner/node_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 
 #include "common/chain.h"
 #include "common/tagline_header.h"
-#include "glue/copied_text.h"
+#include "noderunner/copied_text.h"
 #include "platform/dos_path.h"
 #include "platform/own_files.h"
 
@@ -127,13 +127,13 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
     if (!in) return why_not = why(from, "cannot be read as a regular file"), false;
     // The lines up to the user name, each ended by CR, LF or CR LF: no more
     // of the file is read, however large it is.
-    std::string head(chain::user_name_line * (longest_drop_file_line + 2), '\0');
+    std::string head(bbs_user_name_line * (longest_drop_file_line + 2), '\0');
     head.resize(std::fread(head.data(), 1, head.size(), in.get()));
     if (std::ferror(in.get())) return why_not = why(from, "cannot be read"), false;
     std::string lines;
     user_name.clear();
     std::size_t at = 0;
-    for (int taken = 0; taken < chain::user_name_line && at < head.size(); ++taken) {
+    for (int taken = 0; taken < bbs_user_name_line && at < head.size(); ++taken) {
         std::size_t end = std::min(head.find_first_of("\r\n\x1a", at), head.size());
         if (end - at > longest_drop_file_line) {
             return why_not = why(from, ("has a line longer than " + std::to_string(longest_drop_file_line) +
@@ -141,7 +141,7 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
                    false;
         }
         const std::string line = head.substr(at, end - at);
-        if (taken + 1 == chain::user_name_line) user_name = line;
+        if (taken + 1 == bbs_user_name_line) user_name = line;
         lines += line + "\r\n";
         if (end == head.size() || head[end] == '\x1a') break;
         at = end + (head.compare(end, 2, "\r\n") == 0 ? 2 : 1);
@@ -254,10 +254,10 @@ void remove_what_can_go(const fs::path& folder) {
 bool fresh_chain_folder(const fs::path& node_home, fs::path& folder, std::string& why_not) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(node_home, error)) {
-        if (entry.path().filename().string().rfind("chain-", 0) == 0) remove_what_can_go(entry.path());
+        if (entry.path().filename().string().rfind(chain_folder_prefix, 0) == 0) remove_what_can_go(entry.path());
     }
     for (int number = 1; number < 1000; ++number) {
-        folder = node_home / ("chain-" + std::to_string(number));
+        folder = node_home / (std::string(chain_folder_prefix) + std::to_string(number));
         if (fs::create_directory(folder, error)) return true;
         if (error) break;
     }
