@@ -273,6 +273,9 @@ Ending run_the_wrapper(const Request& request, const Folders& folders) {
     wrapper.directory = folders.stage_exec.string();
     wrapper.output_file = log.string();
     wrapper.input_from_nothing = true;
+    // A break at the caller's keyboard ends a stage part way: it is a stop
+    // of the run like any other, never a finished message.
+    wrapper.break_is_its_own = false;
     wrapper.search_path = folders.stage_exec.string();
     platform::ProgramRun interpreter = platform::run_program(wrapper);
     if (!interpreter.started) return did_not_run("the interpreter cannot be started: " + interpreter.why_not);

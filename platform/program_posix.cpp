@@ -1,6 +1,8 @@
 // Starting programs on POSIX hosts (program.h).
 #include "platform/program.h"
 
+#include "platform/process.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -81,9 +83,11 @@ ProgramRun run_program(const ProgramStart& start) {
         run.why_not = start.program + ": " + std::strerror(error);
     } else {
         run.started = true;
+        pass_stop_requests_to(child);
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        pass_stop_requests_to(0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (start.break_is_its_own) {

@@ -581,20 +581,45 @@ TEST_F(NodeRunner_posix, AMessageLargerThanTheMemoryLimitIsSigned) {
 // ends the run at its next step: status 0, the caller's text as written,
 // one log line.
 TEST_F(NodeRunner_posix, AStopDuringTheChainHandsBackTheTextAsWritten) {
-    // A tagline stage that takes its time: the stop comes while it runs.
+    // A tagline stage that takes its time: the stop comes while it runs, to
+    // the runner and the chain alike, as a BBS or the caller's terminal
+    // sends it to the whole group. A break ends the stage part way and must
+    // not make a finished message of what it left.
     write_file(exec + "orvmotto", "#!/bin/sh\n/bin/sleep 5\n");
     fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    for (const char* signal_name : {"TERM", "HUP", "INT", "QUIT"}) {
+        fs::remove_all(exec + "nodes/1");
+        std::string folder = node_folder(1, "ADA LOVELL");
+        fs::remove(folder + "/INPUT.MSG");
+        fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+        harness::RunOptions options;
+        options.dir = folder;
+        harness::RunResult run = harness::run(
+            {"timeout", "--preserve-status", "-s", signal_name, "0.5", exec + "orvnode", "1", folder + "/INPUT.MSG"},
+            options);
+        EXPECT_EQ(run.status, 0) << signal_name << ": " << run.err;
+        EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == sample(ada_body)) << signal_name << ": the caller's text as written";
+        const std::string log = read_file(exec + "nodes/1/orvnode.log");
+        EXPECT_NE(last_log_line(1).find("orvnode was asked to stop"), std::string::npos) << signal_name << ": " << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+}
+
+// A stop while the caller is in the editor is passed on to the editor: the
+// runner does not wait for an editor that nobody will end.
+TEST_F(NodeRunner_posix, AStopInTheEditorEndsTheEditorToo) {
     std::string folder = node_folder(1, "ADA LOVELL");
-    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
     harness::RunOptions options;
     options.dir = folder;
-    harness::RunResult run = harness::run(
-        {"timeout", "--preserve-status", "-s", "TERM", "0.5", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    const auto started = std::chrono::steady_clock::now();
+    // --foreground: the signal goes to orvnode alone.
+    harness::RunResult run = harness::run({"timeout", "--foreground", "--preserve-status", "-s", "TERM", "0.5",
+                                           exec + "orvnode", "1", folder + "/INPUT.MSG", "/bin/sleep", "30"},
+                                          options);
+    const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == sample(ada_body)) << "the caller's text as written";
-    const std::string log = read_file(exec + "nodes/1/orvnode.log");
-    EXPECT_NE(last_log_line(1).find("orvnode was asked to stop"), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_LT(took, std::chrono::seconds(10)) << "orvnode waited for the editor after the stop";
+    EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
 }
 
 }  // namespace
