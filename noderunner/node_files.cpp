@@ -184,6 +184,61 @@ std::string shown_text(const std::string& line) {
 // The tagline header as a caller reads it: "---ORVD v1.1 * ".
 std::string header_as_shown() { return shown_text(std::string(tagline_header)); }
 
+// Whether bytes fed to it, as a BBS shows them, show anything, before the
+// first Ctrl-Z and after it. Blanks, control bytes and colour codes of any
+// language (Ctrl-A and heart codes, WWIV's pipe codes, escape sequences)
+// show nothing.
+class ShownBytes {
+public:
+    void feed(const char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) take(static_cast<unsigned char>(bytes[i]));
+    }
+    void finish() {
+        if (state_ == State::pipe || state_ == State::pipe_digit) shows();
+    }
+    bool shown_before_end = false;
+    bool shown_after_end = false;
+
+private:
+    enum class State { text, code_letter, escape, sequence, pipe, pipe_digit };
+    void shows() { (after_end_ ? shown_after_end : shown_before_end) = true; }
+    void take(unsigned char c) {
+        switch (state_) {
+        case State::code_letter:
+            state_ = State::text;
+            return;
+        case State::escape:
+            state_ = c == '[' ? State::sequence : State::text;
+            return;
+        case State::sequence:
+            if (std::isalpha(c)) state_ = State::text;
+            return;
+        case State::pipe:
+            if (std::isdigit(c)) {
+                state_ = State::pipe_digit;
+                return;
+            }
+            shows();
+            break;
+        case State::pipe_digit:
+            state_ = State::text;
+            if (std::isdigit(c)) return;
+            shows();
+            break;
+        case State::text:
+            break;
+        }
+        state_ = State::text;
+        if (c == '\x01' || c == '\x03') state_ = State::code_letter;
+        else if (c == '\x1b') state_ = State::escape;
+        else if (c == '|') state_ = State::pipe;
+        else if (c == '\x1a') after_end_ = true;
+        else if (c > ' ' && c != 0x7f) shows();
+    }
+    State state_ = State::text;
+    bool after_end_ = false;
+};
+
 }  // namespace
 
 bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not) {
@@ -201,7 +256,6 @@ bool look_at_callers_text(const fs::path& message, CallersText& text, std::strin
     };
     bool read = each_block_of_callers_text(message, [&](const std::string& block) {
         text.size += block.size();
-        if (text.blank && block.find_first_not_of("\r\n \t") != std::string::npos) text.blank = false;
         // The copied text ends every line with CR LF; a lone LF is a byte of the line.
         for (const char c : block) {
             if (c == '\n' && after_cr) {
@@ -215,6 +269,19 @@ bool look_at_callers_text(const fs::path& message, CallersText& text, std::strin
         return true;
     });
     if (!line.empty()) line_ended();
+    // What the BBS would post of the message file as it stands, Ctrl-Z and
+    // all: a message that shows nothing is blank, whatever the copy keeps.
+    ShownBytes shown;
+    if (read) {
+        File in = open_for_reading(message);
+        char block[block_size];
+        std::size_t got;
+        while (in && (got = std::fread(block, 1, sizeof block, in.get())) > 0) shown.feed(block, got);
+        read = in && !std::ferror(in.get());
+        shown.finish();
+    }
+    text.blank = !shown.shown_before_end && !shown.shown_after_end;
+    text.goes_on_after_its_end = shown.shown_after_end;
     if (!read) why_not = why(message, "cannot be read");
     return read;
 }

@@ -66,8 +66,13 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
 /// BBS's message file `message`, holds.
 struct CallersText {
     std::uintmax_t size = 0;   ///< its bytes, as the stage appends them
-    bool blank = true;         ///< no byte but line ends, blanks and tabs
+    /// The message file shows nothing: no byte but blanks, control bytes
+    /// and colour codes of any language.
+    bool blank = true;
     bool signed_once = false;  ///< a line begins with the tagline header: a message the chain finished before
+    /// The message file shows text after a Ctrl-Z, which ends the text for
+    /// the stages: the chain would cut it off.
+    bool goes_on_after_its_end = false;
 };
 bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not);
 

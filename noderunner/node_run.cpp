@@ -157,6 +157,9 @@ Ending look_at_the_callers_text(const Request& request, CallersText& text) {
         platform::remove_file_or_link(request.message.string());
         return std::string("the caller's message is blank; the message file is removed, so the BBS takes the edit as aborted");
     }
+    if (text.goes_on_after_its_end) {
+        return did_not_run("the caller's text goes on after a Ctrl-Z, where the chain would end it");
+    }
     if (text.signed_once) {
         return did_not_run("the caller's text holds a tagline already: an edit of a message the chain finished before");
     }
