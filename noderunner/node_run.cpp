@@ -43,8 +43,8 @@ std::string canonical_node(const std::string& text) {
 
 bool starts_with(const std::string& word, const std::string& start) { return word.compare(0, start.size(), start) == 0; }
 
-// The options before NODE; false on one the node runner does not know.
-bool read_options(const std::vector<std::string>& words, std::size_t& at, Request& request, std::string& why_not) {
+// The options before NODE.
+void read_options(const std::vector<std::string>& words, std::size_t& at, Request& request) {
     for (; at < words.size() && starts_with(words[at], "-"); ++at) {
         const std::string& word = words[at];
         if (starts_with(word, "--colours=") && colours::language_named(word.substr(10), request.colours)) continue;
@@ -55,13 +55,17 @@ bool read_options(const std::vector<std::string>& words, std::size_t& at, Reques
         }
         const std::string seconds = starts_with(word, "--edit-began=") ? word.substr(13) : "";
         if (!seconds.empty() && seconds.size() <= 12 && seconds.find_first_not_of("0123456789") == std::string::npos) {
-            request.edit_began = Clock::time_point(std::chrono::seconds(std::stoll(seconds)));
+            // No edit began after now: a later time is none the clock can
+            // hold, or a set-up's mistake.
+            using std::chrono::duration_cast;
+            const long long now = duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
+            const std::chrono::seconds given(std::min(std::stoll(seconds), now));
+            request.edit_began = Clock::time_point(duration_cast<Clock::duration>(given));
             continue;
         }
-        why_not = "unknown option " + word;
-        return false;
+        // The caller still gets the editor; the run ends after it, saying why.
+        if (request.unknown_option.empty()) request.unknown_option = word;
     }
-    return true;
 }
 
 // The wrapper's parameters are paths below the exec directory: the
@@ -316,7 +320,7 @@ bool read_request(const std::vector<std::string>& words, const fs::path& exec, R
     std::error_code error;
     request.exec = exec;
     std::size_t at = 0;
-    if (!read_options(words, at, request, why_not)) return false;
+    read_options(words, at, request);
     if (words.size() < at + 2 || canonical_node(words[at]).empty()) {
         why_not = "bad arguments";
         return false;
@@ -354,6 +358,9 @@ std::string steps(Request& request, Folders& folders, const Ending& folder_probl
     }
     if (Ending end = wait_for_the_callers_message(request)) return *end;
     if (folder_problem) return *folder_problem;
+    if (!request.unknown_option.empty()) {
+        return did_not_run("unknown option " + request.unknown_option + " on the editor entry's line; " + usage);
+    }
     if (platform::stop_requested()) return did_not_run("orvnode was asked to stop");
     CallersText text;
     bool anonymous = false;

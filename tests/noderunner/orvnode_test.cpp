@@ -284,6 +284,27 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     run_orvnode(exec, folder, entry_words("000001", exec, folder), sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "node 000001");
     EXPECT_EQ(last_log_line(1).substr(20, 8), "node 1: ");
+    // A mistake in an option of the entry's line: the caller still gets the
+    // editor and nothing reaches the caller's terminal; the text goes back
+    // as written, and the log says why.
+    std::string typo = node_folder(2, "ADA LOVELL");
+    std::vector<std::string> words = entry_words("2", exec, typo);
+    words.insert(words.begin(), "--colours=ansi");
+    harness::RunResult mistaken = run_orvnode(exec, typo, words, sample_path(ada_body));
+    EXPECT_EQ(mistaken.out + mistaken.err, "") << "reached the caller's terminal";
+    EXPECT_EQ(read_file(typo + "/INPUT.MSG"), sample(ada_body)) << "the editor ran, the text as written";
+    EXPECT_NE(last_log_line(2).find("the chain did not run (unknown option --colours=ansi on the editor entry's line; usage:"),
+              std::string::npos)
+        << last_log_line(2);
+    // An edit that began after now is taken as beginning now: a drop file
+    // three days old is still no drop file of this edit.
+    std::string future = node_folder(3, "ADA LOVELL");
+    fs::last_write_time(future + "/CHAIN.TXT", fs::file_time_type::clock::now() - std::chrono::hours(72));
+    std::vector<std::string> late = entry_words("3", exec, future);
+    late.insert(late.begin(), "--edit-began=999999999999");
+    run_orvnode(exec, future, late, sample_path(ada_body));
+    EXPECT_EQ(read_file(future + "/INPUT.MSG"), sample(ada_body));
+    EXPECT_NE(last_log_line(3).find("the chain did not run (the drop file "), std::string::npos) << last_log_line(3);
     // The highest node number taken.
     std::string last = node_folder(99999, "ADA LOVELL");
     run_orvnode(exec, last, entry_words("99999", exec, last), sample_path(ada_body));
