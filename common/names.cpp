@@ -19,7 +19,7 @@ const char* join_name(FileName& name, std::initializer_list<std::string_view> pa
 
 bool is_plain_file_name(std::string_view name) {
     if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of("\\/:") == std::string_view::npos;
+    return name.find_first_of(path_characters) == std::string_view::npos;
 }
 
 bool may_name_signature(std::string_view user_name, std::string_view extension) {

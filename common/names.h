@@ -21,8 +21,11 @@ constexpr std::string_view colour_signature_extension = ".ans";
 /// file system, and returns it.
 const char* join_name(FileName& name, std::initializer_list<std::string_view> parts);
 
+/// The characters that make a name a path on some host: "\", "/" and ":".
+constexpr std::string_view path_characters = "\\/:";
+
 /// True when `name` names one file in a directory and nothing else: not
-/// empty, not "." or "..", and without "\", "/" or ":".
+/// empty, not "." or "..", and without any of `path_characters`.
 bool is_plain_file_name(std::string_view name);
 
 /// True when `user_name` may name the caller's own signature file with

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "fuzz/memory_file_system.h"
-#include "glue/copied_text.h"
+#include "noderunner/copied_text.h"
 #include "tests/support/trapped.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -46,9 +46,9 @@ struct CommandRun {
 /// there too); none on POSIX hosts, where doscmd tries the name and .bat.
 std::vector<std::string> extensions_run_by_name();
 
-/// Starts the interpreter that COMSPEC names with "/C" and `command`, and
-/// waits until it has ended. Without COMSPEC: "\COMMAND.COM" on Win32; on
-/// POSIX hosts the stand-in interpreter `doscmd` beside this program.
+/// Starts the command interpreter of a DOS program (interpreter.h: COMSPEC,
+/// else the host's own) with "/C" and `command`, and waits until it has
+/// ended.
 /// The interpreter prints on the console wherever the cursor stands.
 CommandRun run_command_line(const std::string& command);
 

@@ -2,9 +2,7 @@
 // exactly three arguments: its own name, "/C" and the command line.
 #include "platform/command.h"
 
-#include <cstdlib>
-
-#include "platform/program.h"
+#include "platform/interpreter.h"
 
 namespace platform {
 
@@ -17,9 +15,8 @@ const std::string_view special_in_batch_parameters = " %\"";
 std::vector<std::string> extensions_run_by_name() { return {}; }
 
 CommandRun run_command_line(const std::string& command) {
-    const char* comspec = std::getenv("COMSPEC");
     ProgramStart interpreter;
-    interpreter.program = comspec && *comspec ? comspec : program_directory() + "/" + std::string(interpreter_beside_programs);
+    interpreter.program = command_interpreter(InterpreterFor::dos_program);
     interpreter.arguments = {"/C", command};
     // The installer meets a break at the keyboard itself, even while a command runs.
     interpreter.break_is_its_own = false;

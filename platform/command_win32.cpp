@@ -1,10 +1,11 @@
 // The command interpreter on Win32 hosts (command.h): the command line
-// "COMSPEC /C command", with the program's own console and standard handles.
+// "interpreter /C command" (interpreter.h), with the program's own console
+// and standard handles.
 #include "platform/command.h"
 
 #include <windows.h>
 
-#include "platform/program.h"
+#include "platform/interpreter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -35,9 +36,8 @@ std::vector<std::string> extensions_run_by_name() {
 }
 
 CommandRun run_command_line(const std::string& command) {
-    const char* comspec = std::getenv("COMSPEC");
     ProgramStart interpreter;
-    interpreter.program = comspec && *comspec ? comspec : "\\COMMAND.COM";
+    interpreter.program = command_interpreter(InterpreterFor::dos_program);
     // The interpreter reads the rest of its line after /C as it stands.
     interpreter.arguments = {"/C", command};
     interpreter.words_as_given = true;

@@ -1,9 +1,9 @@
 // What a file is in itself, for the sysop tools' reports on the node
 // runner's folders: its kind without following a link at its end, its
-// owner, whether users other than its owner may write to it, and whether a
-// process holds the node runner's lock on it. Nothing here changes, opens
-// for use, blocks on or follows what it looks at; the node runner opens and
-// holds its own files through own_files.h. One interface;
+// owner and whether users other than its owner may write to it (whether a
+// process holds the node lock on it is node_lock.h's). Nothing here changes,
+// opens for use, blocks on or follows what it looks at; the node runner opens
+// and holds its own files through own_files.h. One interface;
 // file_status_posix.cpp and file_status_win32.cpp implement it.
 #pragma once
 
@@ -40,15 +40,5 @@ FileStatus file_status(const std::filesystem::path& path);
 /// A user's login name in /etc/passwd; nothing where that names none
 /// (Win32: always).
 std::optional<std::string> login_name(std::uint64_t user);
-
-/// Whether a process holds the node runner's lock (platform::hold_lock) on
-/// a file, tested without waiting and without following a link.
-enum class LockState {
-    free,
-    held,
-    absent,   ///< no such file: no one holds it
-    unknown,  ///< not a plain file, or it cannot be opened (`why_unknown`)
-};
-LockState lock_state(const std::filesystem::path& path, std::string& why_unknown);
 
 }  // namespace platform

@@ -1,11 +1,8 @@
-// What a file is in itself, on POSIX hosts: lstat, the users of /etc/passwd, and a
-// lock test by flock without waiting (file_status.h).
+// What a file is in itself, on POSIX hosts: lstat and the users of
+// /etc/passwd (file_status.h).
 #include "platform/file_status.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -43,31 +40,6 @@ std::optional<std::string> login_name(std::uint64_t user) {
         if (line.compare(uid_start + 1, uid_end - uid_start - 1, uid) == 0) return line.substr(0, name_end);
     }
     return std::nullopt;
-}
-
-LockState lock_state(const std::filesystem::path& path, std::string& why_unknown) {
-    // Not following a link, and not waiting for a writer should it be a pipe.
-    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return LockState::absent;
-        why_unknown = errno == ELOOP ? "it is a link" : std::strerror(errno);
-        return LockState::unknown;
-    }
-    struct stat st;
-    LockState state = LockState::unknown;
-    if (fstat(fd, &st) != 0) {
-        why_unknown = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        why_unknown = "it is no plain file";
-    } else if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        state = LockState::free;  // and free again when closed below
-    } else if (errno == EWOULDBLOCK) {
-        state = LockState::held;
-    } else {
-        why_unknown = std::strerror(errno);
-    }
-    close(fd);
-    return state;
 }
 
 }  // namespace platform

@@ -20,6 +20,12 @@ void catch_stop_requests();
 /// True once a request to stop has come.
 bool stop_requested();
 
+/// While `process` (a POSIX process id; 0: none) runs, a request to stop
+/// that comes is passed on to it as well, so that a program waited for
+/// ends with this one instead of holding it up. Win32 needs none: a
+/// console's events reach every program on the console.
+void pass_stop_requests_to(long process);
+
 /// Writes bytes to standard output, ignoring whether they arrive.
 void write_to_standard_output(const char* bytes, std::size_t count);
 

@@ -17,8 +17,13 @@ void turn_faults_into_errors() {
 namespace {
 
 volatile sig_atomic_t stop_signal = 0;
+volatile sig_atomic_t waited_for = 0;
 
-void keep_stop_request(int signal_number) { stop_signal = signal_number; }
+void keep_stop_request(int signal_number) {
+    stop_signal = signal_number;
+    // kill() may be called in a signal handler.
+    if (waited_for > 0) kill(static_cast<pid_t>(waited_for), signal_number);
+}
 
 }  // namespace
 
@@ -32,6 +37,12 @@ void catch_stop_requests() {
 }
 
 bool stop_requested() { return stop_signal != 0; }
+
+void pass_stop_requests_to(long process) {
+    waited_for = static_cast<sig_atomic_t>(process);
+    // A request that came just before the program started is its too.
+    if (process > 0 && stop_signal != 0) kill(static_cast<pid_t>(process), stop_signal);
+}
 
 void write_to_standard_output(const char* bytes, std::size_t count) {
     while (count > 0) {

@@ -23,6 +23,8 @@ BOOL WINAPI keep_stop_request(DWORD) {
 
 void catch_stop_requests() { SetConsoleCtrlHandler(keep_stop_request, TRUE); }
 
+void pass_stop_requests_to(long) {}
+
 bool stop_requested() { return InterlockedCompareExchange(&stop_request, 0, 0) != 0; }
 
 void write_to_standard_output(const char* bytes, std::size_t count) {

@@ -1,6 +1,6 @@
-// The directory of this program's own file on Linux (program.h): POSIX has
+// The directory of this program's own file on Linux (program_directory.h): POSIX has
 // no call for it, Linux names the file in /proc/self/exe.
-#include "platform/program.h"
+#include "platform/program_directory.h"
 
 #include <limits.h>
 #include <unistd.h>

@@ -1,12 +1,11 @@
-// Starting programs on POSIX hosts (program.h); the directory of this
-// program's own file, which POSIX leaves to each system, is in
-// program_directory_<system>.cpp.
+// Starting programs on POSIX hosts (program.h).
 #include "platform/program.h"
+
+#include "platform/process.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,8 +15,6 @@
 extern char** environ;
 
 namespace platform {
-
-const std::string_view interpreter_beside_programs = "doscmd";
 
 namespace {
 
@@ -86,9 +83,11 @@ ProgramRun run_program(const ProgramStart& start) {
         run.why_not = start.program + ": " + std::strerror(error);
     } else {
         run.started = true;
+        pass_stop_requests_to(child);
         int status = 0;
         while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        pass_stop_requests_to(0);
         run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     if (start.break_is_its_own) {
@@ -96,35 +95,6 @@ ProgramRun run_program(const ProgramStart& start) {
         sigaction(SIGQUIT, &saved_quit, nullptr);
     }
     return run;
-}
-
-ProgramStart batch_file_start(const std::string& interpreter_directory, const std::string& batch_file,
-                              const std::vector<std::string>& words) {
-    ProgramStart start;
-    start.program = interpreter_directory + "/" + std::string(interpreter_beside_programs);
-    start.arguments.push_back(batch_file);
-    start.arguments.insert(start.arguments.end(), words.begin(), words.end());
-    return start;
-}
-
-char path_separator() { return '/'; }
-
-bool hold_lock(const std::string& path, std::string& why_not) {
-    // Opened without close-on-exec on purpose: every program started from
-    // here shares the open file and with it the lock, so a chain whose
-    // runner was killed still holds the node until its last program ends.
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) {
-        why_not = path + ": " + std::strerror(errno);
-        return false;
-    }
-    while (flock(fd, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        why_not = path + ": " + std::strerror(errno);
-        close(fd);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace platform

@@ -3,23 +3,14 @@
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "platform/last_error.h"
+
 namespace platform {
 
-const std::string_view interpreter_beside_programs = "";
-
 namespace {
-
-std::string last_error_text() {
-    char text[256] = "";
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
-                                  text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\r' || text[length - 1] == '\n' || text[length - 1] == '.')) --length;
-    return length > 0 ? std::string(text, length) : "error " + std::to_string(GetLastError());
-}
 
 // One word of a command line, quoted as the C runtime splits it again.
 std::string quoted(const std::string& word) {
@@ -246,43 +237,6 @@ ProgramRun run_program(const ProgramStart& start) {
     run.status = static_cast<int>(status);
     CloseHandle(process.hProcess);
     return run;
-}
-
-ProgramStart batch_file_start(const std::string&, const std::string& batch_file, const std::vector<std::string>& words) {
-    const char* comspec = std::getenv("COMSPEC");
-    ProgramStart start;
-    start.program = comspec && *comspec ? comspec : "C:\\Windows\\System32\\cmd.exe";
-    start.arguments = {"/Q", "/C", batch_file};
-    start.arguments.insert(start.arguments.end(), words.begin(), words.end());
-    return start;
-}
-
-std::string program_directory() {
-    char path[MAX_PATH * 2];
-    DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);
-    if (n == 0 || n >= sizeof path) return {};
-    std::string self(path, n);
-    return self.substr(0, self.find_last_of("\\/"));
-}
-
-char path_separator() { return '\\'; }
-
-bool hold_lock(const std::string& path, std::string& why_not) {
-    // Never closed: the lock goes with this process. The programs it starts
-    // end with it (its job), so none outlives the lock.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        why_not = path + ": " + last_error_text();
-        return false;
-    }
-    OVERLAPPED whole{};
-    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &whole)) {
-        why_not = path + ": " + last_error_text();
-        CloseHandle(file);
-        return false;
-    }
-    return true;
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "platform/file_identity.h"
 #include "platform/file_status.h"
+#include "platform/node_lock.h"
 
 namespace fs = std::filesystem;
 using platform::FileKind;

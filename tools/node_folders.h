@@ -14,14 +14,16 @@
 #include <string_view>
 #include <vector>
 
+#include "noderunner/node_files.h"
+
 namespace node_folders {
 
 /// orvnode's names for them.
-constexpr std::string_view nodes_folder = "nodes";
-constexpr std::string_view lock_file = "lock";
-constexpr std::string_view runner_log = "orvnode.log";
-constexpr std::string_view chain_log = "chain.log";
-constexpr std::string_view chain_folder_prefix = "chain-";
+using node::chain_folder_prefix;
+using node::chain_log;
+using node::lock_file;
+using node::nodes_folder;
+using node::runner_log;
 
 /// What is wrong with one entry.
 enum class Fault {

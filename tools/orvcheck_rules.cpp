@@ -20,7 +20,7 @@
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
 #include "platform/file_status.h"
-#include "platform/program.h"
+#include "platform/interpreter.h"
 #include "platform/terminal.h"
 #include "tools/attribute_codes.h"
 #include "tools/node_folders.h"
@@ -374,11 +374,20 @@ void check_left_overs(const fs::path& dir, Report& report) {
     if (found == 0) report.passed("no " + listed(left_over_files, ", ", " or ") + " is left over from a chain");
 }
 
+// Each character in quotes, as a list: "\", "/" or ":".
+std::string quoted_characters(std::string_view characters) {
+    std::string text;
+    for (std::size_t i = 0; i < characters.size(); ++i)
+        text.append(i == 0 ? "" : i + 1 == characters.size() ? " or " : ", ").append({'"', characters[i], '"'});
+    return text;
+}
+
 // Why no user name can be `user_name`; empty when one can.
 std::string why_no_user_name(const std::string& user_name) {
     if (user_name.empty() || user_name == "." || user_name == "..")
         return "a user name that is empty, \".\" or \"..\" finds no signature";
-    if (!is_plain_file_name(user_name)) return "a user name holding \"\\\", \"/\" or \":\" finds no signature";
+    if (!is_plain_file_name(user_name))
+        return "a user name holding " + quoted_characters(path_characters) + " finds no signature";
     if (user_name.find_first_of(std::string("\r") + static_cast<char>(ctrl_z)) != std::string::npos)
         return "a carriage return or a Ctrl-Z ends the user name's line in " + drop_name;
     return "";
@@ -777,8 +786,8 @@ const std::vector<Rule>& rules() {
              if (in.signatures) check_signature_names(*in.signatures, report);
          }},
         {drop_name,
-         "when DIR holds the drop file (any case): it has at least two\n"
-         "lines, and the user name on line 2 is shown; line feeds\n"
+         "when DIR holds the drop file (any case): it has at least " + in_words(chain::user_name_line) + "\n"
+         "lines, and the user name on line " + std::to_string(chain::user_name_line) + " is shown; line feeds\n"
          "without a carriage return are noted, as line read keeps\n"
          "them inside a line",
          [](Installation& in, Report& report) { check_drop_file(in.dir, report); }},

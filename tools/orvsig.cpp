@@ -11,6 +11,7 @@
 // or removes it. What the editor saved goes in through the signature's rules
 // and limits, in one step. Every ending, a failure too, has exit status 0:
 // the BBS takes the caller back to its menu.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +27,14 @@
 #include "common/colour_codes.h"
 #include "common/text_file.h"
 #include "common/trap.h"
-#include "glue/node_files.h"
-#include "glue/node_run.h"
+#include "noderunner/node_files.h"
+#include "noderunner/node_run.h"
 #include "platform/console.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
 #include "platform/process.h"
 #include "platform/program.h"
+#include "platform/program_directory.h"
 #include "platform/terminal.h"
 #include "tools/message_view.h"
 #include "tools/signature_files.h"
@@ -169,7 +171,7 @@ fs::path one_file_named(const fs::path& folder, std::string_view name) {
 Caller find_caller(const DoorSettings& settings) {
     fs::path exec = platform::program_directory();
     if (exec.empty()) end_with("cannot find the folder of orvsig");
-    fs::path drop = one_file_named(settings.drop_folder, chain::drop_file);
+    fs::path drop = one_file_named(settings.drop_folder, node::bbs_drop_file);
     std::error_code error;
     // The BBS writes the drop file just before it starts the door, as it
     // does for the editor: the node runner's rule tells an old one, another
@@ -199,10 +201,19 @@ Caller find_caller(const DoorSettings& settings) {
     return caller;
 }
 
-std::string file_bytes(const fs::path& path) {
+// What a signature file or a saved edit holds, up to `most` bytes and one
+// more, so that a file far over any limit is never read whole.
+std::string file_bytes(const fs::path& path, std::size_t most) {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    std::string bytes(most + 1, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    bytes.resize(static_cast<std::size_t>(file.gcount()));
+    return bytes;
 }
+
+// The most of a file the door reads: room for the colour codes and
+// sequences that the kept text loses, many times the byte limit.
+std::size_t most_read(const SignatureLimits& limits) { return std::max<std::size_t>(65536, 16 * limits.bytes); }
 
 // One signature as the caller will see it in a message.
 void show(const Caller& caller, colours::Language codes, int kind) {
@@ -214,7 +225,9 @@ void show(const Caller& caller, colours::Language codes, int kind) {
     if (holds == PathHolds::nothing) return platform::print_line("You have no " + title + ".");
     if (holds == PathHolds::other) return platform::print_line("Your " + title + " is not a plain file; ask the sysop.");
     platform::print_line("Your " + title + ":");
-    std::string bytes = file_bytes(path);
+    // A file the sysop put there may be of any size: its first MiB shows
+    // what it looks like.
+    std::string bytes = file_bytes(path, std::size_t{1} << 20);
     // WWIV's codes become the ANSI colours its reader shows, which the view
     // passes as it passes signature art's.
     if (codes == colours::Language::wwiv)
@@ -248,7 +261,8 @@ void edit(const Caller& caller, const DoorSettings& settings, int kind) {
     WorkFolder work(caller.signature_directory / std::string(signature_work_folder));
     if (work.path().empty()) return platform::print_line("Cannot edit now: " + work.why_not());
     fs::path edited = work.path() / "signature.txt";
-    std::string before = what_path_holds(path) == PathHolds::regular_file ? file_bytes(path) : "";
+    std::string before =
+        what_path_holds(path) == PathHolds::regular_file ? file_bytes(path, most_read(settings.limits)) : "";
     std::ofstream start(edited, std::ios::binary);
     if (!start.write(before.data(), static_cast<std::streamsize>(before.size())).flush())
         return platform::print_line("Cannot edit now: cannot write " + edited.string());
@@ -264,7 +278,10 @@ void edit(const Caller& caller, const DoorSettings& settings, int kind) {
     platform::begin_new_line();
     if (!run.started) return platform::print_line("The editor cannot be started.");
 
-    std::string typed = file_bytes(edited);
+    std::string typed = file_bytes(edited, most_read(settings.limits));
+    if (typed.size() > most_read(settings.limits)) {
+        return platform::print_line("Not saved: more than " + std::to_string(most_read(settings.limits)) + " bytes.");
+    }
     if (typed == before) return platform::print_line("Nothing changed.");
     std::string text = signature_text(typed, settings.codes);
     if (text.empty()) return platform::print_line("Nothing written; your " + title + " stays as it was.");

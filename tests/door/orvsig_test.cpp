@@ -58,9 +58,10 @@ protected:
     // The door with the menu keys `keys` (one a line) and an editor that
     // saves the text of the file `typed` into the file it is given.
     harness::RunResult run_door(const std::string& keys, const std::string& typed = "",
-                                std::vector<std::string> options = {}) {
+                                std::vector<std::string> options = {}, std::vector<std::string> run_under = {}) {
         std::vector<std::string> argv = harness::program_command("orvsig");
         argv.back() = program_path(door_program());
+        argv.insert(argv.begin(), run_under.begin(), run_under.end());
         argv.insert(argv.end(), options.begin(), options.end());
         argv.insert(argv.end(), {program_path(node), "--", "/bin/sh", "-c", "cat \"$1\" > \"$0\"", "%s", typed});
         harness::RunOptions run;
@@ -220,6 +221,19 @@ TEST_F(Door_posix, KeepsTheSignatureWithinItsRulesAndLimits) {
         EXPECT_EQ(visible(read_file(sigs + "/Ada.ans")), visible(c.file)) << run.out;
         EXPECT_TRUE(fs::is_empty(sigs + "/orvsig.work")) << "the door's own files stay behind";
     }
+}
+
+// An editor that saved far more than any limit: the door reads no more of
+// it than the limit's room, under a memory limit far below its size.
+TEST_F(Door_posix, ASaveFarOverTheLimitIsNeverReadWhole) {
+    if (std::getenv("ASAN_OPTIONS")) GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than the limit";
+    call_as("Ada");
+    write_file(sigs + "/Ada.ans", "old\r\n");
+    write_file(dir / "typed", std::string(100 << 20, 'x'));
+    harness::RunResult run = run_door("e\n1\nq\n", dir / "typed", {}, {"prlimit", "--as=67108864"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("Not saved: more than 65536 bytes."), std::string::npos) << run.out;
+    EXPECT_EQ(read_file(sigs + "/Ada.ans"), "old\r\n");
 }
 
 // One caller on two nodes at once: each save replaces the file whole, and
@@ -438,7 +452,9 @@ TEST_F(Door_posix, WwivfsedWritesTheSignatureOnTheCallersTerminal) {
     pane.keys({"Enter"});
     pane.type("2");
     pane.keys({"Enter"});
-    ASSERT_TRUE(pane.wait_for_text("(ESC or /=Menu/Help)")) << pane.screen();
+    // wwivfsed draws its screen only once curses has its terminal; with the
+    // whole suite running that took over 10 s once.
+    ASSERT_TRUE(pane.wait_for_text("(ESC or /=Menu/Help)", 60)) << pane.screen();
     pane.type("Ada was here");
     pane.keys({"Enter"});
     pane.type("twice");

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "tests/support/stage_files.h"
-#include "glue/copied_text.h"
-#include "glue/node_files.h"
+#include "noderunner/copied_text.h"
+#include "noderunner/node_files.h"
 #include "tests/support/harness.h"
 
 namespace {

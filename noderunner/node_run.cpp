@@ -1,18 +1,21 @@
 // One run of the node runner (node_run.h). Each step returns nothing when
 // the run goes on, or the text of the log line the run ends with.
-#include "glue/node_run.h"
+#include "noderunner/node_run.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <system_error>
 
 #include "common/chain.h"
-#include "glue/colours_hand_back.h"
-#include "glue/node_files.h"
+#include "noderunner/colours_hand_back.h"
+#include "noderunner/node_files.h"
 #include "platform/command.h"
 #include "platform/dos_path.h"
+#include "platform/interpreter.h"
+#include "platform/node_lock.h"
 #include "platform/own_files.h"
 #include "platform/process.h"
+#include "platform/path_separator.h"
 #include "platform/program.h"
 
 namespace node {
@@ -40,8 +43,8 @@ std::string canonical_node(const std::string& text) {
 
 bool starts_with(const std::string& word, const std::string& start) { return word.compare(0, start.size(), start) == 0; }
 
-// The options before NODE; false on one the node runner does not know.
-bool read_options(const std::vector<std::string>& words, std::size_t& at, Request& request, std::string& why_not) {
+// The options before NODE.
+void read_options(const std::vector<std::string>& words, std::size_t& at, Request& request) {
     for (; at < words.size() && starts_with(words[at], "-"); ++at) {
         const std::string& word = words[at];
         if (starts_with(word, "--colours=") && colours::language_named(word.substr(10), request.colours)) continue;
@@ -52,13 +55,17 @@ bool read_options(const std::vector<std::string>& words, std::size_t& at, Reques
         }
         const std::string seconds = starts_with(word, "--edit-began=") ? word.substr(13) : "";
         if (!seconds.empty() && seconds.size() <= 12 && seconds.find_first_not_of("0123456789") == std::string::npos) {
-            request.edit_began = Clock::time_point(std::chrono::seconds(std::stoll(seconds)));
+            // No edit began after now: a later time is none the clock can
+            // hold, or a set-up's mistake.
+            using std::chrono::duration_cast;
+            const long long now = duration_cast<std::chrono::seconds>(Clock::now().time_since_epoch()).count();
+            const std::chrono::seconds given(std::min(std::stoll(seconds), now));
+            request.edit_began = Clock::time_point(duration_cast<Clock::duration>(given));
             continue;
         }
-        why_not = "unknown option " + word;
-        return false;
+        // The caller still gets the editor; the run ends after it, saying why.
+        if (request.unknown_option.empty()) request.unknown_option = word;
     }
-    return true;
 }
 
 // The wrapper's parameters are paths below the exec directory: the
@@ -107,11 +114,11 @@ struct Folders {
 Ending hold_node_folders(const Request& request, Folders& folders) {
     std::string why_not;
     // The callers' messages pass through here: the BBS's user alone reads them.
-    if (!platform::hold_own_folder((request.exec / "nodes").string(), why_not) ||
-        !platform::hold_private_folder((request.exec / "nodes" / request.node).string(), why_not)) {
+    if (!platform::hold_own_folder((request.exec / nodes_folder).string(), why_not) ||
+        !platform::hold_private_folder((request.exec / nodes_folder / request.node).string(), why_not)) {
         return did_not_run(why_not);
     }
-    folders.node_home = request.exec / "nodes" / request.node;
+    folders.node_home = request.exec / nodes_folder / request.node;
     return {};
 }
 
@@ -154,6 +161,9 @@ Ending look_at_the_callers_text(const Request& request, CallersText& text) {
         platform::remove_file_or_link(request.message.string());
         return std::string("the caller's message is blank; the message file is removed, so the BBS takes the edit as aborted");
     }
+    if (text.goes_on_after_its_end) {
+        return did_not_run("the caller's text goes on after a Ctrl-Z, where the chain would end it");
+    }
     if (text.signed_once) {
         return did_not_run("the caller's text holds a tagline already: an edit of a message the chain finished before");
     }
@@ -164,7 +174,7 @@ Ending look_at_the_callers_text(const Request& request, CallersText& text) {
 // starts have ended.
 Ending hold_the_node(const Request& request, const Folders& folders) {
     std::string why_not;
-    const fs::path lock = folders.node_home / "lock";
+    const fs::path lock = folders.node_home / lock_file;
     const platform::EntryKind kind = platform::entry_kind(lock.string());
     if (kind != platform::EntryKind::missing && kind != platform::EntryKind::regular_file) {
         return did_not_run(lock.string() + " is no regular file");
@@ -180,11 +190,11 @@ Ending hold_the_node(const Request& request, const Folders& folders) {
 }
 
 // The file of `dir` named `name` in any case.
-Ending one_file_named(const fs::path& dir, std::string_view name, const char* what, fs::path& found) {
+Ending one_file_named(const fs::path& dir, std::string_view name, const std::string& what, fs::path& found) {
     bool twins = false;
     found = entry_in_any_case(dir, std::string(name), twins);
     if (twins) return did_not_run("several files " + std::string(name) + " in different letter case in " + dir.string());
-    if (found.empty()) return did_not_run("no " + std::string(what) + " in " + dir.string());
+    if (found.empty()) return did_not_run("no " + what + " in " + dir.string());
     if (!state_of(found).exists) return did_not_run(found.string() + " is no regular file");
     return {};
 }
@@ -195,7 +205,7 @@ Ending one_file_named(const fs::path& dir, std::string_view name, const char* wh
 // door.
 Ending take_the_drop_file(const Request& request, const Folders& folders, bool& anonymous) {
     fs::path drop;
-    if (Ending end = one_file_named(request.drop_folder, chain::drop_file, "drop file chain.txt", drop)) return end;
+    if (Ending end = one_file_named(request.drop_folder, bbs_drop_file, "drop file " + std::string(bbs_drop_file), drop)) return end;
     const fs::file_time_type written = state_of(drop).modified;
     const fs::file_time_type began = as_file_time(request.edit_began.value_or(Clock::now()));
     if (written < began - drop_file_before_edit || written > fs::file_time_type::clock::now() + drop_file_clock_ahead) {
@@ -236,7 +246,7 @@ Ending make_the_stage(const Request& request, Folders& folders) {
 Ending copy_into_the_stage(const Request& request, const Folders& folders, bool anonymous) {
     std::string why_not;
     fs::path configuration;
-    if (Ending end = one_file_named(request.exec, chain::configuration_file, "configuration file orvand.cfg", configuration)) {
+    if (Ending end = one_file_named(request.exec, chain::configuration_file, "configuration file " + std::string(chain::configuration_file), configuration)) {
         return end;
     }
     // An anonymous post's signature directory is an empty folder: whoever
@@ -259,17 +269,20 @@ Ending copy_into_the_stage(const Request& request, const Folders& folders, bool 
 // separator, %9 the node. The editor ran already; the interpreter finds
 // programs in the stage directory only, so no other SYNCEDIT runs.
 Ending run_the_wrapper(const Request& request, const Folders& folders) {
-    const fs::path chain_log = folders.node_home / "chain.log";
+    const fs::path log = folders.node_home / chain_log;
     // Each run's log begins empty; whatever else lies under its name stays.
-    if (!platform::remove_file_or_link(chain_log.string())) return did_not_run(chain_log.string() + " is no regular file");
+    if (!platform::remove_file_or_link(log.string())) return did_not_run(log.string() + " is no regular file");
     const std::string node_argument = folders.stage_node.string() + platform::path_separator();
     platform::ProgramStart wrapper = platform::batch_file_start(
-        request.exec.string(), (request.exec / chain::wrapper_file).string(),
+        (request.exec / chain::wrapper_file).string(),
         {node_argument, (folders.stage_exec / chain::message_file).string(), "80", "24", "0", request.node,
          "result.ed", "-", request.node});
     wrapper.directory = folders.stage_exec.string();
-    wrapper.output_file = chain_log.string();
+    wrapper.output_file = log.string();
     wrapper.input_from_nothing = true;
+    // A break at the caller's keyboard ends a stage part way: it is a stop
+    // of the run like any other, never a finished message.
+    wrapper.break_is_its_own = false;
     wrapper.search_path = folders.stage_exec.string();
     platform::ProgramRun interpreter = platform::run_program(wrapper);
     if (!interpreter.started) return did_not_run("the interpreter cannot be started: " + interpreter.why_not);
@@ -286,7 +299,7 @@ Ending hand_back(const Request& request, const Folders& folders, const CallersTe
     if (!begins_with_callers_text(finished, request.message)) {
         return failed("the finished message does not begin with the caller's text; see chain.log");
     }
-    if (holds_text(folders.node_home / "chain.log", "Error writing")) return failed("a stage could not write; see chain.log");
+    if (holds_text(folders.node_home / chain_log, "Error writing")) return failed("a stage could not write; see chain.log");
     if (!say_appended_part_in(request.colours, finished, text.size, why_not)) return failed(why_not);
     if (!replace_with(request.message, finished, why_not)) return failed(why_not);
     return {};
@@ -307,7 +320,7 @@ bool read_request(const std::vector<std::string>& words, const fs::path& exec, R
     std::error_code error;
     request.exec = exec;
     std::size_t at = 0;
-    if (!read_options(words, at, request, why_not)) return false;
+    read_options(words, at, request);
     if (words.size() < at + 2 || canonical_node(words[at]).empty()) {
         why_not = "bad arguments";
         return false;
@@ -321,7 +334,7 @@ bool read_request(const std::vector<std::string>& words, const fs::path& exec, R
 
 fs::path common_log(const fs::path& exec) {
     std::string why_not;
-    return platform::hold_own_folder((exec / "nodes").string(), why_not) ? exec / "nodes" / "orvnode.log" : fs::path();
+    return platform::hold_own_folder((exec / nodes_folder).string(), why_not) ? exec / nodes_folder / runner_log : fs::path();
 }
 
 Outcome run(Request request) {
@@ -329,7 +342,7 @@ Outcome run(Request request) {
     // A node folder that cannot be used is told after the edit, in the
     // nodes folder's log: the caller still gets the editor.
     Ending folder_problem = hold_node_folders(request, folders);
-    const fs::path log = folder_problem ? common_log(request.exec) : folders.node_home / "orvnode.log";
+    const fs::path log = folder_problem ? common_log(request.exec) : folders.node_home / runner_log;
     return {steps(request, folders, folder_problem), log};
 }
 
@@ -345,6 +358,9 @@ std::string steps(Request& request, Folders& folders, const Ending& folder_probl
     }
     if (Ending end = wait_for_the_callers_message(request)) return *end;
     if (folder_problem) return *folder_problem;
+    if (!request.unknown_option.empty()) {
+        return did_not_run("unknown option " + request.unknown_option + " on the editor entry's line; " + usage);
+    }
     if (platform::stop_requested()) return did_not_run("orvnode was asked to stop");
     CallersText text;
     bool anonymous = false;

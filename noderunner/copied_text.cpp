@@ -2,7 +2,7 @@
 // time. Unlike line read it holds a line of any length: where the stage
 // stops at a line too long to hold, the finished message lacks the rest of
 // the text, and the node runner hands the caller's text back as written.
-#include "glue/copied_text.h"
+#include "noderunner/copied_text.h"
 
 namespace node {
 

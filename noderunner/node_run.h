@@ -29,6 +29,9 @@ struct Request {
     /// When the caller's edit began, as the set-up that ran the editor
     /// says; when the node runner runs the editor itself, its own start.
     std::optional<std::chrono::system_clock::time_point> edit_began;
+    /// The first option that the node runner does not know, if any: the
+    /// editor still runs, and then the chain does not.
+    std::string unknown_option;
 };
 
 /// The command line's usage.

@@ -1,5 +1,5 @@
 // What a command line is (command_line.h).
-#include "standins/doscmd/command_line.h"
+#include "doscmd/command_line.h"
 
 #include <cctype>
 #include <cstdlib>

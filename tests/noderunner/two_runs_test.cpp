@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/glue/node_runner.h"
+#include "tests/noderunner/node_runner.h"
 #include "tests/support/harness.h"
 #include "tests/support/sample_bbs.h"
 

@@ -1,5 +1,5 @@
 // Programs named on a command line (programs.h).
-#include "standins/doscmd/programs.h"
+#include "doscmd/programs.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -8,8 +8,8 @@
 
 #include "platform/dos_path.h"
 #include "platform/program.h"
-#include "standins/doscmd/console.h"
-#include "standins/doscmd/dos_paths.h"
+#include "doscmd/console.h"
+#include "doscmd/dos_paths.h"
 
 
 namespace doscmd {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -18,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/glue/node_runner.h"
+#include "tests/noderunner/node_runner.h"
 #include "tests/support/harness.h"
 #include "tests/support/sample_bbs.h"
 #include "tests/support/stage_files.h"
@@ -182,6 +183,14 @@ TEST_F(NodeRunner, OnlyANewMessageOfThisEditIsSigned) {
          "the caller's message is blank; the message file is removed, so the BBS takes the edit as aborted"},
         {"only line ends, blanks and tabs", "\r\n  \r\n\t\n\r\n", seconds(0), {}, removed,
          "the caller's message is blank; the message file is removed"},
+        {"colour codes of every language and nothing they colour", "\x01N\x01R\r\n|07 |12\r\n\x1b[0m\x03" "5\x0c\r\n",
+         seconds(0), {}, removed, "the caller's message is blank; the message file is removed"},
+        {"text after a Ctrl-Z, which the chain would cut off", "Part one\r\n\x1aPart two\r\n", seconds(0), {}, as_written,
+         "the chain did not run (the caller's text goes on after a Ctrl-Z, where the chain would end it)"},
+        {"text only after a Ctrl-Z is no blank message", "\x1ahello world\r\n", seconds(0), {}, as_written,
+         "the chain did not run (the caller's text goes on after a Ctrl-Z"},
+        {"a Ctrl-Z that ends the text", sample(ada_body) + "\x1a", seconds(0), {}, signs,
+         "the chain ran; the finished message is handed back to the BBS"},
         {"a drop file written hours ago, a door's of another caller", "Hi all\r\n", hours(3), {}, as_written,
          "the chain did not run (the drop file "},
         {"a drop file dated an hour ahead", "Hi all\r\n", -hours(1), {}, as_written, "the chain did not run (the drop file "},
@@ -275,6 +284,27 @@ TEST_F(NodeRunner, BadArgumentsAreLoggedAndChangeNothing) {
     run_orvnode(exec, folder, entry_words("000001", exec, folder), sample_path(ada_body));
     expect_body_and_tagline(read_file(folder + "/INPUT.MSG"), ada_finished_body(), "node 000001");
     EXPECT_EQ(last_log_line(1).substr(20, 8), "node 1: ");
+    // A mistake in an option of the entry's line: the caller still gets the
+    // editor and nothing reaches the caller's terminal; the text goes back
+    // as written, and the log says why.
+    std::string typo = node_folder(2, "ADA LOVELL");
+    std::vector<std::string> words = entry_words("2", exec, typo);
+    words.insert(words.begin(), "--colours=ansi");
+    harness::RunResult mistaken = run_orvnode(exec, typo, words, sample_path(ada_body));
+    EXPECT_EQ(mistaken.out + mistaken.err, "") << "reached the caller's terminal";
+    EXPECT_EQ(read_file(typo + "/INPUT.MSG"), sample(ada_body)) << "the editor ran, the text as written";
+    EXPECT_NE(last_log_line(2).find("the chain did not run (unknown option --colours=ansi on the editor entry's line; usage:"),
+              std::string::npos)
+        << last_log_line(2);
+    // An edit that began after now is taken as beginning now: a drop file
+    // three days old is still no drop file of this edit.
+    std::string future = node_folder(3, "ADA LOVELL");
+    fs::last_write_time(future + "/CHAIN.TXT", fs::file_time_type::clock::now() - std::chrono::hours(72));
+    std::vector<std::string> late = entry_words("3", exec, future);
+    late.insert(late.begin(), "--edit-began=999999999999");
+    run_orvnode(exec, future, late, sample_path(ada_body));
+    EXPECT_EQ(read_file(future + "/INPUT.MSG"), sample(ada_body));
+    EXPECT_NE(last_log_line(3).find("the chain did not run (the drop file "), std::string::npos) << last_log_line(3);
     // The highest node number taken.
     std::string last = node_folder(99999, "ADA LOVELL");
     run_orvnode(exec, last, entry_words("99999", exec, last), sample_path(ada_body));
@@ -557,6 +587,7 @@ namespace {
 // size: under an address-space limit far below the message's size, the
 // chain still runs.
 TEST_F(NodeRunner_posix, AMessageLargerThanTheMemoryLimitIsSigned) {
+    if (std::getenv("ASAN_OPTIONS")) GTEST_SKIP() << "AddressSanitizer's shadow memory alone is larger than the limit";
     std::string folder = node_folder(1, "ADA LOVELL");
     std::string line = std::string(70, 'x') + "\r\n";
     std::string typed;
@@ -579,20 +610,45 @@ TEST_F(NodeRunner_posix, AMessageLargerThanTheMemoryLimitIsSigned) {
 // ends the run at its next step: status 0, the caller's text as written,
 // one log line.
 TEST_F(NodeRunner_posix, AStopDuringTheChainHandsBackTheTextAsWritten) {
-    // A tagline stage that takes its time: the stop comes while it runs.
+    // A tagline stage that takes its time: the stop comes while it runs, to
+    // the runner and the chain alike, as a BBS or the caller's terminal
+    // sends it to the whole group. A break ends the stage part way and must
+    // not make a finished message of what it left.
     write_file(exec + "orvmotto", "#!/bin/sh\n/bin/sleep 5\n");
     fs::permissions(exec + "orvmotto", fs::perms::owner_all);
+    for (const char* signal_name : {"TERM", "HUP", "INT", "QUIT"}) {
+        fs::remove_all(exec + "nodes/1");
+        std::string folder = node_folder(1, "ADA LOVELL");
+        fs::remove(folder + "/INPUT.MSG");
+        fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
+        harness::RunOptions options;
+        options.dir = folder;
+        harness::RunResult run = harness::run(
+            {"timeout", "--preserve-status", "-s", signal_name, "0.5", exec + "orvnode", "1", folder + "/INPUT.MSG"},
+            options);
+        EXPECT_EQ(run.status, 0) << signal_name << ": " << run.err;
+        EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == sample(ada_body)) << signal_name << ": the caller's text as written";
+        const std::string log = read_file(exec + "nodes/1/orvnode.log");
+        EXPECT_NE(last_log_line(1).find("orvnode was asked to stop"), std::string::npos) << signal_name << ": " << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    }
+}
+
+// A stop while the caller is in the editor is passed on to the editor: the
+// runner does not wait for an editor that nobody will end.
+TEST_F(NodeRunner_posix, AStopInTheEditorEndsTheEditorToo) {
     std::string folder = node_folder(1, "ADA LOVELL");
-    fs::copy_file(sample_path(ada_body), folder + "/INPUT.MSG");
     harness::RunOptions options;
     options.dir = folder;
-    harness::RunResult run = harness::run(
-        {"timeout", "--preserve-status", "-s", "TERM", "0.5", exec + "orvnode", "1", folder + "/INPUT.MSG"}, options);
+    const auto started = std::chrono::steady_clock::now();
+    // --foreground: the signal goes to orvnode alone.
+    harness::RunResult run = harness::run({"timeout", "--foreground", "--preserve-status", "-s", "TERM", "0.5",
+                                           exec + "orvnode", "1", folder + "/INPUT.MSG", "/bin/sleep", "30"},
+                                          options);
+    const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(read_file(folder + "/INPUT.MSG") == sample(ada_body)) << "the caller's text as written";
-    const std::string log = read_file(exec + "nodes/1/orvnode.log");
-    EXPECT_NE(last_log_line(1).find("orvnode was asked to stop"), std::string::npos) << log;
-    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_LT(took, std::chrono::seconds(10)) << "orvnode waited for the editor after the stop";
+    EXPECT_FALSE(exists(folder + "/INPUT.MSG"));
 }
 
 }  // namespace

@@ -19,11 +19,11 @@
 #include <optional>
 
 #include "platform/dos_path.h"
-#include "standins/doscmd/builtins.h"
-#include "standins/doscmd/command_line.h"
-#include "standins/doscmd/console.h"
-#include "standins/doscmd/dos_paths.h"
-#include "standins/doscmd/programs.h"
+#include "doscmd/builtins.h"
+#include "doscmd/command_line.h"
+#include "doscmd/console.h"
+#include "doscmd/dos_paths.h"
+#include "doscmd/programs.h"
 
 namespace doscmd {
 

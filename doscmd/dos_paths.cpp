@@ -1,5 +1,5 @@
 // DOS names on a POSIX file system (dos_paths.h).
-#include "standins/doscmd/dos_paths.h"
+#include "doscmd/dos_paths.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

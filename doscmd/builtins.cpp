@@ -7,7 +7,7 @@
 // nothing when it succeeds, "copy" and "move" take cmd.exe's /Y and /-Y but
 // never ask before they replace a file, and "cd" takes the rest of its line as
 // cmd.exe does.
-#include "standins/doscmd/builtins.h"
+#include "doscmd/builtins.h"
 
 #include <fcntl.h>
 #include <strings.h>
@@ -20,9 +20,9 @@
 #include <vector>
 
 #include "platform/dos_path.h"
-#include "standins/doscmd/command_line.h"
-#include "standins/doscmd/console.h"
-#include "standins/doscmd/dos_paths.h"
+#include "doscmd/command_line.h"
+#include "doscmd/console.h"
+#include "doscmd/dos_paths.h"
 
 namespace doscmd {
 

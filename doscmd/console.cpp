@@ -1,5 +1,5 @@
 // The console as the interpreter uses it (console.h).
-#include "standins/doscmd/console.h"
+#include "doscmd/console.h"
 
 #include <termios.h>
 #include <unistd.h>

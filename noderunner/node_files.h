@@ -7,10 +7,22 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "common/chain.h"
 
 namespace node {
 
 namespace fs = std::filesystem;
+
+/// The node runner's names in the exec directory: nodes/ with a folder for
+/// each node, which holds the node lock, the two logs and a chain folder,
+/// chain-N, for each chain that runs there. orvcheck looks at them by these.
+constexpr std::string_view nodes_folder = "nodes";
+constexpr std::string_view lock_file = "lock";
+constexpr std::string_view runner_log = "orvnode.log";
+constexpr std::string_view chain_log = "chain.log";
+constexpr std::string_view chain_folder_prefix = "chain-";
 
 /// A regular file as it stands (a link, FIFO or device is none): whether it
 /// is there, its size and time of change.
@@ -36,18 +48,31 @@ bool copy_with_dos_line_ends(const fs::path& from, const fs::path& to, std::stri
 /// or a user name, as no BBS gives a longer one.
 constexpr std::size_t longest_drop_file_line = 255;
 
-/// Copies the drop file's lines up to the user name, which is all the
-/// stages read of it, with CR LF line ends, and gives the user name line
-/// (empty when the file ends before it). False when a line is longer than
-/// longest_drop_file_line, or on failure.
+/// The drop file that the BBS writes in the drop folder, found in any letter
+/// case, and its line that holds the user name. The node runner and the
+/// door take it only through copy_drop_file, which makes the stages' drop
+/// file (common/chain.h) of it: a BBS that writes another kind of drop file
+/// changes these and that copy alone.
+constexpr std::string_view bbs_drop_file = chain::drop_file;
+constexpr int bbs_user_name_line = chain::user_name_line;
+
+/// Copies the BBS's drop file's lines up to the user name, which is all the
+/// stages read of it, with CR LF line ends, as the stages' drop file, and
+/// gives the user name line (empty when the file ends before it). False
+/// when a line is longer than longest_drop_file_line, or on failure.
 bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_name, std::string& why_not);
 
 /// What the caller's text, as the message copy stage appends it for the
 /// BBS's message file `message`, holds.
 struct CallersText {
     std::uintmax_t size = 0;   ///< its bytes, as the stage appends them
-    bool blank = true;         ///< no byte but line ends, blanks and tabs
+    /// The message file shows nothing: no byte but blanks, control bytes
+    /// and colour codes of any language.
+    bool blank = true;
     bool signed_once = false;  ///< a line begins with the tagline header: a message the chain finished before
+    /// The message file shows text after a Ctrl-Z, which ends the text for
+    /// the stages: the chain would cut it off.
+    bool goes_on_after_its_end = false;
 };
 bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not);
 

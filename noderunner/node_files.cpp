@@ -1,5 +1,5 @@
 // The node runner's files (node_files.h).
-#include "glue/node_files.h"
+#include "noderunner/node_files.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,7 +11,7 @@
 
 #include "common/chain.h"
 #include "common/tagline_header.h"
-#include "glue/copied_text.h"
+#include "noderunner/copied_text.h"
 #include "platform/dos_path.h"
 #include "platform/own_files.h"
 
@@ -127,13 +127,13 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
     if (!in) return why_not = why(from, "cannot be read as a regular file"), false;
     // The lines up to the user name, each ended by CR, LF or CR LF: no more
     // of the file is read, however large it is.
-    std::string head(chain::user_name_line * (longest_drop_file_line + 2), '\0');
+    std::string head(bbs_user_name_line * (longest_drop_file_line + 2), '\0');
     head.resize(std::fread(head.data(), 1, head.size(), in.get()));
     if (std::ferror(in.get())) return why_not = why(from, "cannot be read"), false;
     std::string lines;
     user_name.clear();
     std::size_t at = 0;
-    for (int taken = 0; taken < chain::user_name_line && at < head.size(); ++taken) {
+    for (int taken = 0; taken < bbs_user_name_line && at < head.size(); ++taken) {
         std::size_t end = std::min(head.find_first_of("\r\n\x1a", at), head.size());
         if (end - at > longest_drop_file_line) {
             return why_not = why(from, ("has a line longer than " + std::to_string(longest_drop_file_line) +
@@ -141,7 +141,7 @@ bool copy_drop_file(const fs::path& from, const fs::path& to, std::string& user_
                    false;
         }
         const std::string line = head.substr(at, end - at);
-        if (taken + 1 == chain::user_name_line) user_name = line;
+        if (taken + 1 == bbs_user_name_line) user_name = line;
         lines += line + "\r\n";
         if (end == head.size() || head[end] == '\x1a') break;
         at = end + (head.compare(end, 2, "\r\n") == 0 ? 2 : 1);
@@ -184,6 +184,61 @@ std::string shown_text(const std::string& line) {
 // The tagline header as a caller reads it: "---ORVD v1.1 * ".
 std::string header_as_shown() { return shown_text(std::string(tagline_header)); }
 
+// Whether bytes fed to it, as a BBS shows them, show anything, before the
+// first Ctrl-Z and after it. Blanks, control bytes and colour codes of any
+// language (Ctrl-A and heart codes, WWIV's pipe codes, escape sequences)
+// show nothing.
+class ShownBytes {
+public:
+    void feed(const char* bytes, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) take(static_cast<unsigned char>(bytes[i]));
+    }
+    void finish() {
+        if (state_ == State::pipe || state_ == State::pipe_digit) shows();
+    }
+    bool shown_before_end = false;
+    bool shown_after_end = false;
+
+private:
+    enum class State { text, code_letter, escape, sequence, pipe, pipe_digit };
+    void shows() { (after_end_ ? shown_after_end : shown_before_end) = true; }
+    void take(unsigned char c) {
+        switch (state_) {
+        case State::code_letter:
+            state_ = State::text;
+            return;
+        case State::escape:
+            state_ = c == '[' ? State::sequence : State::text;
+            return;
+        case State::sequence:
+            if (std::isalpha(c)) state_ = State::text;
+            return;
+        case State::pipe:
+            if (std::isdigit(c)) {
+                state_ = State::pipe_digit;
+                return;
+            }
+            shows();
+            break;
+        case State::pipe_digit:
+            state_ = State::text;
+            if (std::isdigit(c)) return;
+            shows();
+            break;
+        case State::text:
+            break;
+        }
+        state_ = State::text;
+        if (c == '\x01' || c == '\x03') state_ = State::code_letter;
+        else if (c == '\x1b') state_ = State::escape;
+        else if (c == '|') state_ = State::pipe;
+        else if (c == '\x1a') after_end_ = true;
+        else if (c > ' ' && c != 0x7f) shows();
+    }
+    State state_ = State::text;
+    bool after_end_ = false;
+};
+
 }  // namespace
 
 bool look_at_callers_text(const fs::path& message, CallersText& text, std::string& why_not) {
@@ -201,7 +256,6 @@ bool look_at_callers_text(const fs::path& message, CallersText& text, std::strin
     };
     bool read = each_block_of_callers_text(message, [&](const std::string& block) {
         text.size += block.size();
-        if (text.blank && block.find_first_not_of("\r\n \t") != std::string::npos) text.blank = false;
         // The copied text ends every line with CR LF; a lone LF is a byte of the line.
         for (const char c : block) {
             if (c == '\n' && after_cr) {
@@ -215,6 +269,19 @@ bool look_at_callers_text(const fs::path& message, CallersText& text, std::strin
         return true;
     });
     if (!line.empty()) line_ended();
+    // What the BBS would post of the message file as it stands, Ctrl-Z and
+    // all: a message that shows nothing is blank, whatever the copy keeps.
+    ShownBytes shown;
+    if (read) {
+        File in = open_for_reading(message);
+        char block[block_size];
+        std::size_t got;
+        while (in && (got = std::fread(block, 1, sizeof block, in.get())) > 0) shown.feed(block, got);
+        read = in && !std::ferror(in.get());
+        shown.finish();
+    }
+    text.blank = !shown.shown_before_end && !shown.shown_after_end;
+    text.goes_on_after_its_end = shown.shown_after_end;
     if (!read) why_not = why(message, "cannot be read");
     return read;
 }
@@ -254,10 +321,10 @@ void remove_what_can_go(const fs::path& folder) {
 bool fresh_chain_folder(const fs::path& node_home, fs::path& folder, std::string& why_not) {
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(node_home, error)) {
-        if (entry.path().filename().string().rfind("chain-", 0) == 0) remove_what_can_go(entry.path());
+        if (entry.path().filename().string().rfind(chain_folder_prefix, 0) == 0) remove_what_can_go(entry.path());
     }
     for (int number = 1; number < 1000; ++number) {
-        folder = node_home / ("chain-" + std::to_string(number));
+        folder = node_home / (std::string(chain_folder_prefix) + std::to_string(number));
         if (fs::create_directory(folder, error)) return true;
         if (error) break;
     }

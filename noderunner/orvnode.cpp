@@ -20,11 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "glue/node_files.h"
-#include "glue/node_run.h"
+#include "noderunner/node_files.h"
+#include "noderunner/node_run.h"
 #include "platform/own_files.h"
 #include "platform/process.h"
 #include "platform/program.h"
+#include "platform/program_directory.h"
 
 namespace fs = std::filesystem;
 
@@ -35,8 +36,8 @@ namespace {
 void log_unexpected(const node::Request& request, const char* what) {
     std::string why_not;
     fs::path log = node::common_log(request.exec);
-    if (!request.node.empty() && platform::hold_private_folder((request.exec / "nodes" / request.node).string(), why_not)) {
-        log = request.exec / "nodes" / request.node / "orvnode.log";
+    if (!request.node.empty() && platform::hold_private_folder((request.exec / node::nodes_folder / request.node).string(), why_not)) {
+        log = request.exec / node::nodes_folder / request.node / node::runner_log;
     }
     node::log_line(log, request.node.empty() ? "?" : request.node,
                    std::string("the chain failed (") + what + "); the caller's text is handed back to the BBS as written");

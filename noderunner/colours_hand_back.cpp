@@ -1,5 +1,5 @@
 // The finished message in the BBS's colours (colours_hand_back.h).
-#include "glue/colours_hand_back.h"
+#include "noderunner/colours_hand_back.h"
 
 #include <cstdio>
 #include <memory>
