@@ -40,7 +40,25 @@ const std::string password = "SECRET";
 // The tagline header as the guide's line hands it back to WWIV: its colours
 // in pipe codes (normal ---, bright red ORVD v1.1, red *, a bright red
 // tagline).
-const std::string wwiv_header = "|07---|12ORVD v1.1 |04* |12";
+const std::string wwiv_header = "|07---|12ORVD v1.1 |04* ";
+// The pipe code that colours a tagline of no colour of its own.
+const std::string plain_tagline_colour = "|12";
+
+// A line as a reader shows it: Ctrl-A codes and pipe codes left out.
+std::string shown(const std::string& line) {
+    std::string text;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\x01') {
+            ++i;
+        } else if (line[i] == '|' && i + 2 < line.size() && std::isdigit(static_cast<unsigned char>(line[i + 1])) &&
+                   std::isdigit(static_cast<unsigned char>(line[i + 2]))) {
+            i += 2;
+        } else {
+            text += line[i];
+        }
+    }
+    return text;
+}
 
 // The guide's WWIV section: its first code block is the install commands, its
 // second the editor's command line.
@@ -447,7 +465,15 @@ protected:
         if (drew_no_tagline) return;
         const std::string& last = message.lines.back();
         ASSERT_EQ(last.rfind(wwiv_header, 0), 0u) << harness::visible(last);
-        EXPECT_TRUE(taglines().count(last.substr(wwiv_header.size()))) << harness::visible(last);
+        // A tagline of no colour of its own is bright red; one with its own
+        // Ctrl-A codes has them in pipe codes.
+        const std::string tagline = last.substr(wwiv_header.size());
+        bool one_of_them = false;
+        for (const std::string& line : taglines()) {
+            if (line.rfind('\x01', 0) != 0 && tagline == plain_tagline_colour + line) one_of_them = true;
+            if (line.rfind('\x01', 0) == 0 && tagline.rfind('|', 0) == 0 && shown(tagline) == shown(line)) one_of_them = true;
+        }
+        EXPECT_TRUE(one_of_them) << harness::visible(last);
     }
 
     // The same message byte for byte as WWIV stored it: each line ended by
@@ -559,12 +585,22 @@ TEST_F(WWIV5, AReaderSeesTheHeaderAndSignatureInTheirColours) {
         {header, "---, normal", 7, false},
         {header + 3, "ORVD v1.1, bright red", 1, true},
         {header + 13, "*, red", 1, false},
-        {header + 15, "the tagline, bright red", 1, true},
     };
     for (const Expected& e : expected) {
         ASSERT_LT(e.at, screen.size());
         EXPECT_EQ(screen[e.at].foreground, e.foreground) << e.what;
         EXPECT_EQ(screen[e.at].bright, e.bright) << e.what;
+    }
+    // The tagline bright red, unless it has a colour of its own.
+    const std::string drawn = text.substr(header + 15, text.find("\n", header) - header - 15);
+    bool plain = true;
+    for (const std::string& line : taglines()) {
+        if (line.rfind('\x01', 0) == 0 && drawn.rfind(shown(line).substr(0, 20), 0) == 0) plain = false;
+    }
+    if (plain) {
+        ASSERT_LT(header + 15, screen.size());
+        EXPECT_EQ(screen[header + 15].foreground, 1) << "the tagline, bright red";
+        EXPECT_TRUE(screen[header + 15].bright) << "the tagline, bright red";
     }
     const std::size_t name = text.find("Ada Lovell  night caller");
     ASSERT_NE(name, std::string::npos) << text;
