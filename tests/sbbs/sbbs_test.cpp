@@ -28,6 +28,7 @@
 
 #include "tests/support/guide.h"
 #include "tests/support/harness.h"
+#include "tests/support/linux_package.h"
 #include "tests/support/stage_files.h"
 #include "tests/support/telnet_caller.h"
 
@@ -301,15 +302,8 @@ protected:
     // makes it.
     static const char* install_package() {
         std::string packages = home_->path() + "/package";
-        fs::create_directories(packages + "/installed");
-        harness::RunResult installed =
-            harness::run({"cmake", "--install", native_tree, "--prefix", packages + "/installed"}, {});
-        if (installed.status != 0) return fail("cmake --install: " + installed.out + installed.err);
-        harness::RunResult packed = harness::run({"cpack", "--config", native_tree + "/CPackConfig.cmake", "-B",
-                                                  packages, "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
-                                                  "CPACK_INSTALLED_DIRECTORIES=" + packages + "/installed;."},
-                                                 {});
-        if (packed.status != 0) return fail("cpack: " + packed.out + packed.err);
+        std::string why_not;
+        if (!linux_package::pack(native_tree, packages, why_not)) return fail(why_not);
         std::vector<std::string> blocks = guide::code_blocks(guide::section(linux_install_heading));
         if (blocks.empty()) return fail(guide::path() + " has no code block under " + linux_install_heading);
         harness::RunOptions in_packages;

@@ -20,6 +20,7 @@
 
 #include "tests/support/guide.h"
 #include "tests/support/harness.h"
+#include "tests/support/linux_package.h"
 #include "tests/support/stage_files.h"
 #include "tests/support/tmux_pane.h"
 #include "tests/support/telnet_caller.h"
@@ -310,15 +311,8 @@ protected:
     // folder that holds the package as CPack makes it.
     static const char* install_package() {
         std::string packages = home_->path() + "/package";
-        fs::create_directories(packages + "/installed");
-        harness::RunResult installed =
-            harness::run({"cmake", "--install", native_tree, "--prefix", packages + "/installed"}, {});
-        if (installed.status != 0) return fail("cmake --install: " + installed.out + installed.err);
-        harness::RunResult packed = harness::run({"cpack", "--config", native_tree + "/CPackConfig.cmake", "-B",
-                                                  packages, "-D", "CPACK_INSTALL_CMAKE_PROJECTS=", "-D",
-                                                  "CPACK_INSTALLED_DIRECTORIES=" + packages + "/installed;."},
-                                                 {});
-        if (packed.status != 0) return fail("cpack: " + packed.out + packed.err);
+        std::string why_not;
+        if (!linux_package::pack(native_tree, packages, why_not)) return fail(why_not);
         std::string commands = replace_all(guide_set_up().install, "/srv/wwiv", bbs());
         harness::RunOptions in_packages;
         in_packages.dir = packages;
