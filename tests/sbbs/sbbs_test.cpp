@@ -4,7 +4,9 @@
 // the package installed with the guide's Linux commands, an editor entry
 // `?orvedit %f ?fseditor %f` with the guide's settings, the BBS's terminal
 // server on a free port of 127.0.0.1, callers posting over telnet by typing
-// into fseditor, and the stored messages read back with Synchronet's smbutil.
+// into fseditor (and writing their signatures through the door orvsig, an
+// online program), and the stored messages read back with Synchronet's
+// smbutil.
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +57,8 @@ constexpr unsigned quoted_text_all = 1u << 12;
 constexpr unsigned native_executable = 1u << 14;
 constexpr unsigned word_wrap_quoted_text = 1u << 21;
 constexpr unsigned retain_ctrl_a_in_quotes = 1u << 28;
+// … and of an online program: I/O Method standard I/O.
+constexpr unsigned intercept_standard_io = 1u << 2;
 // BBS Drop File Type WWIV CHAIN.TXT.
 constexpr int drop_file_wwiv_chain_txt = 2;
 // … and of a sub-board's toggle options.
@@ -63,6 +68,9 @@ constexpr unsigned suppress_user_signatures = 1u << 30;
 
 const std::string fseditor_entry = "Orvandel fseditor";
 const std::string slyedit_entry = "Orvandel SlyEdit";
+const std::string door_heading = "## Callers' signature files";
+const std::string door_entry = "Orvandel signatures";
+const std::string line_editor_prompt = "Lines, then a line with a dot alone:";
 const std::string anonymous_signature = "Anonymous";
 
 struct Account {
@@ -100,6 +108,15 @@ std::string slyedit_command_line() {
 std::string fseditor_command_line() {
     std::string line = replace_all(slyedit_command_line(), "?slyedit", "?fseditor");
     return guide::section(module_heading).find("`" + line + "`") == std::string::npos ? "" : line;
+}
+
+// The guide's command line of the signature door on Synchronet, with the
+// BBS's exec directory for its /sbbs/exec/ and `editor` for EDITOR; empty
+// when the guide has no such line.
+std::string door_command_line(const std::string& exec_dir, const std::string& editor) {
+    const std::string guide_line = "/sbbs/exec/orvsig %n -- EDITOR";
+    if (guide::section(door_heading).find("`" + guide_line + "`") == std::string::npos) return "";
+    return replace_all(replace_all(guide_line, "/sbbs/exec/", exec_dir + "/"), "EDITOR", editor);
 }
 
 // Rewrites the value of `key` in `[section]` of a Synchronet .ini file;
@@ -210,6 +227,7 @@ protected:
     static std::string bbs() { return home_->path() + "/sbbs"; }
     static std::string exec_dir() { return bbs() + "/exec"; }
     static std::string ctrl_dir() { return bbs() + "/ctrl"; }
+    static std::string line_editor() { return home_->path() + "/line-editor"; }
 
     // The installed Synchronet this suite copies: its ctrl/, exec/ (with the
     // programs sbbs, smbutil and makeuser and the editor fseditor.js),
@@ -287,6 +305,27 @@ protected:
             << hex(native_executable | quickbbs_information_files | quoted_text_all | word_wrap_quoted_text |
                    retain_ctrl_a_in_quotes)
             << "\n\tars=ANSI AND COLS 80\n\ttype=" << drop_file_wwiv_chain_txt << "\n\tsoft_cr=0\n\tquotewrap_cols=0\n";
+        // The guide's signature door, an online program of the Main section,
+        // with a line editor of the sysop's for EDITOR.
+        std::string door_line = door_command_line(exec_dir(), line_editor());
+        if (door_line.empty()) return fail(guide::path() + ": no Synchronet line for orvsig under " + door_heading);
+        harness::write_file(line_editor(),
+                            "#!/bin/sh\n"
+                            "# Lines of the caller up to a line '.' into the file named last.\n"
+                            "for file; do :; done\n"
+                            "echo \"" + line_editor_prompt + "\"\n"
+                            ": > \"$file\"\n"
+                            "while IFS= read -r line; do\n"
+                            "  line=$(printf '%s' \"$line\" | tr -d '\\r')\n"
+                            "  [ \"$line\" = . ] && break\n"
+                            "  printf '%s\\n' \"$line\" >> \"$file\"\n"
+                            "done\n");
+        fs::permissions(line_editor(), fs::perms::owner_all, fs::perm_options::add);
+        std::ofstream(ctrl_dir() + "/xtrn.ini", std::ios::app)
+            << "[prog:MAIN:ORVSIG]\n\tname=" << door_entry << "\n\tars=\n\texecution_ars=\n\ttype="
+            << drop_file_wwiv_chain_txt << "\n\tsettings=" << hex(native_executable | intercept_standard_io)
+            << "\n\tevent=0\n\tcost=0\n\tcmd=" << door_line
+            << "\n\tclean_cmd=\n\tstartup_dir=\n\ttextra=0\n\tmax_time=0\n\tmax_inactivity=0\n";
         std::string msgs_ini = ctrl_dir() + "/msgs.ini";
         auto add_bits = [&](const std::string& sub, unsigned bits) {
             return change_ini(msgs_ini, sub, "settings",
@@ -992,6 +1031,86 @@ TEST_F(Synchronet3, SlyEditPostIsSignedOnceByTheChain) {
     StoredMessage message = stored_message("general", before + 1);
     EXPECT_EQ(message.from, dee.name);
     expect_finished(message, text, {dee.name});
+}
+
+// Cy, who has no signature, runs the guide's signature door from the
+// external programs menu, writes a colour signature in the sysop's line
+// editor (E, 1, a line with Ctrl-A codes, "."), ends the door and posts:
+// the post carries that signature, exactly once.
+TEST_F(Synchronet3, ACallerWritesASignatureThroughTheDoorAndPostsWithIt) {
+    const std::string colour_signature = "-- \x01h\x01" "cCy\x01n, through the door";
+    // The door names the file as the drop file names the caller, in
+    // capitals; the stages find it in any letter case.
+    auto folded = [](std::string name) {
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    auto colour_file = [&] {
+        for (const auto& entry : fs::directory_iterator(bbs() + "/sigs")) {
+            std::string name = entry.path().filename().string();
+            if (folded(name) == folded(cy.name + ".ans")) return name;
+        }
+        return std::string();
+    };
+    ASSERT_EQ(colour_file(), "");
+    std::size_t before = message_count("general");
+    auto caller = log_on(cy, "General");
+    // The number on the line of `entry` in the list that the BBS sent
+    // last (its screen is cleared before it); fewer than ten entries, so
+    // the number alone picks it.
+    auto pick = [&](const std::string& entry, const std::string& prompt) {
+        ASSERT_TRUE(caller->wait_for(prompt)) << caller->tail();
+        const std::string& received = caller->received();
+        std::size_t at = received.rfind(entry);
+        ASSERT_NE(at, std::string::npos) << entry << " is not listed:\n" << caller->tail();
+        std::size_t line = received.rfind('\n', at) + 1;
+        std::string number;
+        for (std::size_t i = line; i < at; ++i) {
+            if (received[i] == '\x1b') {
+                i = received.find_first_of("ABCDHJKmsu", i);
+            } else if (std::isdigit(static_cast<unsigned char>(received[i]))) {
+                number += received[i];
+            } else if (!number.empty()) {
+                break;
+            }
+        }
+        ASSERT_FALSE(number.empty()) << harness::visible(received.substr(line, at - line));
+        caller->type(number);
+    };
+    caller->type("X");
+    pick("Main", "Which, Quit or");
+    pick(door_entry, "Which or Quit: ");
+    const std::string door_prompt = "S show, E write, R remove, Q quit: ";
+    ASSERT_TRUE(caller->wait_for(door_prompt)) << "the door did not start:\n" << caller->tail();
+    caller->type("E\r");
+    ASSERT_TRUE(caller->wait_for("Which one? 1 colour, 2 plain: ")) << caller->tail();
+    caller->type("1\r");
+    ASSERT_TRUE(caller->wait_for(line_editor_prompt)) << "the editor did not start:\n" << caller->tail();
+    caller->type(colour_signature + "\r.\r");
+    ASSERT_TRUE(caller->wait_for("is saved.")) << caller->tail();
+    ASSERT_TRUE(caller->wait_for(door_prompt)) << caller->tail();
+    // Q ends the door, then the programs' and the sections' lists.
+    caller->type("Q\r");
+    ASSERT_TRUE(caller->wait_for("Which or Quit: ", {{"[Hit a key]", "\r"}})) << caller->tail();
+    caller->type("Q");
+    ASSERT_TRUE(caller->wait_for("Which, Quit or")) << caller->tail();
+    caller->type("Q");
+    ASSERT_TRUE(caller->wait_for(prompt_of("General"))) << caller->tail();
+    std::string written = colour_file();
+    ASSERT_NE(written, "") << "no colour signature of " << cy.name << " in " << bbs() << "/sigs";
+    EXPECT_EQ(sig(written), colour_signature + "\r\n");
+
+    const std::vector<std::string> text = {"Signed by my own hand."};
+    post(*caller, "Door", text, "General");
+    caller->hang_up();
+
+    ASSERT_EQ(message_count("general"), before + 1);
+    StoredMessage message = stored_message("general", before + 1);
+    EXPECT_EQ(count_of(message.body, without_ctrl_a(colour_signature)), 1u) << harness::visible(message.body);
+    expect_finished(message, text, {written});
+    expect_stored_bytes("general", text, {written});
+    // Cy signs nothing in the other tests.
+    fs::remove(bbs() + "/sigs/" + written);
 }
 
 }  // namespace
